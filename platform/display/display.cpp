@@ -1,0 +1,19 @@
+#include "display/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace rt {
+
+std::unique_ptr<Display> open_display() {
+    const char* choice = std::getenv("BRIVEL_DISPLAY");
+    const std::string_view name = choice && *choice ? choice : "sdl";
+    if (name == "sdl") return open_sdl_display();
+    if (name == "headless") return open_headless_display();
+    std::fprintf(stderr, "brivel: BRIVEL_DISPLAY must be \"sdl\" or \"headless\", not \"%.*s\"\n", int(name.size()),
+                 name.data());
+    return nullptr;
+}
+
+}  // namespace rt

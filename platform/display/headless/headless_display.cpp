@@ -1,0 +1,157 @@
+// The headless display's clock and script loop, and the two ways to make
+// one: from the environment (BRIVEL_SCREEN, BRIVEL_SCRIPT) or in process.
+#include "display/headless/headless_display.h"
+
+#include "gdi/png.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+namespace rt {
+namespace {
+
+constexpr int MAX_SCREEN_SIDE = 32767;  // screen coordinates are signed 16-bit
+
+bool write_profile_entry(const std::string& section, const std::string& key, const std::string& value) {
+    return WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), "control.ini") != 0;
+}
+
+// "WxH", each side from 1 to MAX_SCREEN_SIDE.
+std::optional<Point> parse_screen_size(std::string_view s) {
+    const size_t x = s.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    Point size;
+    const auto side = [](std::string_view part, int& out) {
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return ec == std::errc{} && p == part.data() + part.size() && !part.empty() && part[0] != '-' && out >= 1 &&
+               out <= MAX_SCREEN_SIDE;
+    };
+    if (!side(s.substr(0, x), size.x) || !side(s.substr(x + 1), size.y)) return std::nullopt;
+    return size;
+}
+
+}  // namespace
+
+HeadlessDisplay::HeadlessDisplay(int width, int height, script::Reader script, ProfileWriter profile_writer)
+    : m_screen(width, height, 0),
+      m_script(std::move(script)),
+      m_profile_writer(profile_writer ? std::move(profile_writer) : ProfileWriter(write_profile_entry)),
+      m_input(width, height) {}
+
+void HeadlessDisplay::present(std::span<const Rect> dirty) {
+    ++m_present_stats.calls;
+    for (const Rect& r : dirty) {
+        ++m_present_stats.rects;
+        const Rect on_screen = r.intersect(m_screen.bounds());
+        if (!on_screen.empty()) m_present_stats.pixels += uint64_t(on_screen.width()) * uint64_t(on_screen.height());
+    }
+}
+
+bool HeadlessDisplay::wait(DisplayHost& host, std::optional<uint64_t> deadline_ms) {
+    while (true) {
+        if (m_wait_until) {
+            // A timer due before the wait ends is delivered at its own time;
+            // the runtime then calls again and the wait goes on.
+            if (deadline_ms && *deadline_ms < *m_wait_until) {
+                m_now = std::max(m_now, *deadline_ms);
+                return true;
+            }
+            m_now = *m_wait_until;
+            m_wait_until.reset();
+            // What falls due at the wait's end runs before the next command.
+            return true;
+        }
+        if (m_script_ended) return false;
+        std::optional<script::Command> command = m_script.next();
+        if (!command) {
+            m_script_ended = true;
+            return false;
+        }
+        if (run(*command, host)) return true;
+    }
+}
+
+bool HeadlessDisplay::run(const script::Command& command, DisplayHost& host) {
+    std::vector<InputEvent> events;
+    if (auto* w = std::get_if<script::Wait>(&command)) {
+        const uint64_t room = std::numeric_limits<uint64_t>::max() - m_now;
+        m_wait_until = m_now + std::min(w->ms, room);
+        return false;
+    } else if (auto* m = std::get_if<script::Move>(&command)) {
+        m_input.move(*m, events);
+    } else if (auto* b = std::get_if<script::Button>(&command)) {
+        m_input.button(*b, events);
+    } else if (auto* k = std::get_if<script::Key>(&command)) {
+        m_input.key(*k, events);
+    } else if (auto* t = std::get_if<script::Type>(&command)) {
+        m_input.type(t->text, events);
+    } else if (auto* f = std::get_if<script::Focus>(&command)) {
+        InputEvent e;
+        e.kind = f->in ? InputEvent::Kind::focus_in : InputEvent::Kind::focus_out;
+        events.push_back(e);
+    } else if (auto* p = std::get_if<script::Profile>(&command)) {
+        if (!m_profile_writer(p->section, p->key, p->value)) m_script.fail("cannot write control.ini");
+        return false;
+    } else if (auto* s = std::get_if<script::Snapshot>(&command)) {
+        std::string why;
+        if (!write_png(m_screen, s->file, &why)) m_script.fail("cannot write '" + s->file + "': " + why);
+        return false;
+    } else if (auto* d = std::get_if<script::Dump>(&command)) {
+        write_file(d->file, host.dump_state());
+        return false;
+    }
+    for (const InputEvent& e : events) host.deliver(e);
+    // Even a command with no events (none can have none today) counts as
+    // input, so the program is idle again before the next one.
+    return true;
+}
+
+void HeadlessDisplay::write_file(const std::string& file, std::string_view data) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) m_script.fail("cannot write '" + file + "': " + std::strerror(errno));
+    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    const int saved_errno = errno;
+    if (std::fclose(f) != 0 || !written)
+        m_script.fail("cannot write '" + file + "': " + std::strerror(written ? errno : saved_errno));
+}
+
+std::unique_ptr<Display> make_headless_display(int width, int height, std::string script) {
+    return std::make_unique<HeadlessDisplay>(width, height,
+                                             script::Reader(std::make_unique<std::istringstream>(std::move(script))));
+}
+
+std::unique_ptr<Display> open_headless_display() {
+    Point size{640, 480};
+    if (const char* screen = std::getenv("BRIVEL_SCREEN"); screen && *screen) {
+        std::optional<Point> parsed = parse_screen_size(screen);
+        if (!parsed) {
+            std::fprintf(stderr, "brivel: BRIVEL_SCREEN must be WxH (e.g. 640x480), not '%s'\n", screen);
+            return nullptr;
+        }
+        size = *parsed;
+    }
+
+    const char* path = std::getenv("BRIVEL_SCRIPT");
+    if (!path || !*path)
+        return std::make_unique<HeadlessDisplay>(size.x, size.y,
+                                                 script::Reader(std::make_unique<std::istringstream>()));
+    if (std::string_view(path) == "-")
+        return std::make_unique<HeadlessDisplay>(size.x, size.y, script::Reader(std::cin));
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file) {
+        std::fprintf(stderr, "brivel: BRIVEL_SCRIPT: cannot read '%s': %s\n", path, std::strerror(errno));
+        return nullptr;
+    }
+    return std::make_unique<HeadlessDisplay>(size.x, size.y, script::Reader(std::move(file)));
+}
+
+}  // namespace rt

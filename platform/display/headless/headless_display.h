@@ -1,0 +1,77 @@
+// The headless display: a screen canvas in memory, a virtual clock that only
+// the script's `wait` moves, and input that comes from the script alone.
+//
+// The runtime calls wait() only when the program is idle. Each call then
+// either moves the clock on towards the end of a `wait` in progress (never
+// past the next timer's deadline, so that every timer is delivered at its
+// own time), or carries out script commands until one hands the program
+// input or starts a wait. Between two input commands the program therefore
+// always runs until it is idle again. The script's commands and their
+// syntax are described in docs/headless.md.
+#pragma once
+
+#include "display/display.h"
+#include "display/headless/script.h"
+#include "display/headless/script_input.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+class HeadlessDisplay final : public Display {
+public:
+    // Writes one entry of control.ini, as another program would; false
+    // when it could not be written.
+    using ProfileWriter =
+        std::function<bool(const std::string& section, const std::string& key, const std::string& value)>;
+
+    // What present() was asked to show, for benchmarks and tests.
+    struct PresentStats {
+        uint64_t calls = 0;
+        uint64_t rects = 0;
+        uint64_t pixels = 0;  // the rectangles' areas within the screen, summed
+    };
+
+    // `profile_writer` defaults to WritePrivateProfileString on control.ini.
+    HeadlessDisplay(int width, int height, script::Reader script, ProfileWriter profile_writer = {});
+
+    int width() const override { return m_screen.width(); }
+    int height() const override { return m_screen.height(); }
+    Canvas& screen() override { return m_screen; }
+    void present(std::span<const Rect> dirty) override;
+
+    uint64_t now_ms() override { return m_now; }
+    bool wait(DisplayHost& host, std::optional<uint64_t> deadline_ms) override;
+    void poll(DisplayHost&) override {}
+
+    Point initial_cursor() override { return {width() / 2, height() / 2}; }
+    void set_cursor_visible(bool visible) override { m_cursor_visible = visible; }
+    void warp_cursor(int x, int y) override { m_input.set_pointer(x, y); }
+    void set_keyboard_grab(bool grab) override { m_keyboard_grabbed = grab; }
+
+    const PresentStats& present_stats() const { return m_present_stats; }
+    void reset_present_stats() { m_present_stats = {}; }
+    bool cursor_visible() const { return m_cursor_visible; }
+    bool keyboard_grabbed() const { return m_keyboard_grabbed; }
+    Point pointer() const { return m_input.pointer(); }
+
+private:
+    // Carries out one command; true when it handed the program input.
+    bool run(const script::Command& command, DisplayHost& host);
+    void write_file(const std::string& file, std::string_view data);
+
+    Canvas m_screen;
+    script::Reader m_script;
+    ProfileWriter m_profile_writer;
+    ScriptInput m_input;
+    uint64_t m_now = 0;
+    std::optional<uint64_t> m_wait_until;  // the end of the `wait` in progress
+    bool m_script_ended = false;
+    bool m_cursor_visible = true;
+    bool m_keyboard_grabbed = false;
+    PresentStats m_present_stats;
+};
+
+}  // namespace rt

@@ -1,0 +1,100 @@
+// The headless display's script: the commands it knows, the reading of one
+// line into a command, and the reader that hands the commands out one at a
+// time as the display consumes them.
+//
+// A script is read lazily, line by line, so that a tool can drive the
+// program through standard input, and so that a bad line is reported only
+// when it is reached, after the commands before it ran. A bad line ends the
+// program with exit code 2 and `brivel: script line N: <what is wrong>`.
+#pragma once
+
+#include "display/display.h"
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace rt::script {
+
+struct Wait {
+    uint64_t ms = 0;
+};
+struct Move {
+    int x = 0;
+    int y = 0;
+};
+struct Button {
+    enum class Action : uint8_t { press, release, click, dblclick };
+    Action action{};
+    MouseButton button{};
+    std::optional<Point> at;  // click and dblclick move there first
+};
+// Modifiers (Shift, Ctrl, Alt) in the order they are pressed, then the key.
+struct Chord {
+    std::vector<uint16_t> modifiers;
+    uint16_t key = 0;
+};
+struct Key {
+    enum class Action : uint8_t { stroke, down, up };
+    Action action{};
+    Chord chord;  // keyup: one key and no modifiers
+};
+struct Type {
+    std::string text;  // code page 1252
+};
+struct Focus {
+    bool in = false;
+};
+struct Profile {
+    std::string section, key, value;  // code page 1252
+};
+struct Snapshot {
+    std::string file;
+};
+struct Dump {
+    std::string file;
+};
+
+using Command = std::variant<Wait, Move, Button, Key, Type, Focus, Profile, Snapshot, Dump>;
+
+// What one line says: a command, nothing (a blank line or a comment), or
+// what is wrong with it.
+struct ParsedLine {
+    std::optional<Command> command;
+    std::string error;
+};
+ParsedLine parse_line(std::string_view line);
+
+// The arguments of a line: separated by blanks; an argument that starts
+// with a double quote runs to the closing quote, with \" and \\ inside it
+// standing for a quote and a backslash. Returns false, with the reason,
+// for a line it cannot split.
+bool split_arguments(std::string_view line, std::vector<std::string>& args, std::string& error);
+
+class Reader {
+public:
+    // Reads from a stream of its own, or from one owned elsewhere (standard
+    // input), which must outlive the reader.
+    explicit Reader(std::unique_ptr<std::istream> owned);
+    explicit Reader(std::istream& borrowed);
+
+    // The next command; none at the end of the script. A line that cannot
+    // be read ends the program (exit code 2).
+    std::optional<Command> next();
+
+    // Ends the program for the line last read: the message on stderr, exit 2.
+    [[noreturn]] void fail(std::string_view what) const;
+
+private:
+    std::unique_ptr<std::istream> m_owned;
+    std::istream* m_in;
+    int m_line = 0;
+    bool m_ended = false;
+};
+
+}  // namespace rt::script

@@ -1,0 +1,190 @@
+// Bringing up the SDL display, presenting the canvas, the clock and the
+// pointer. Input is in sdl_input.cpp.
+#include "display/sdl/sdl_display.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+namespace {
+
+// Coordinates of the programs the runtime runs are signed 16-bit.
+constexpr int MAX_SCREEN_SIDE = 32767;
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<Size> parse_size(std::string_view text) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    Size s;
+    const auto w = std::from_chars(text.data(), text.data() + x, s.width);
+    const auto h = std::from_chars(text.data() + x + 1, text.data() + text.size(), s.height);
+    if (w.ec != std::errc{} || w.ptr != text.data() + x || h.ec != std::errc{} || h.ptr != text.data() + text.size())
+        return std::nullopt;
+    if (s.width < 1 || s.height < 1 || s.width > MAX_SCREEN_SIDE || s.height > MAX_SCREEN_SIDE) return std::nullopt;
+    return s;
+}
+
+std::nullptr_t no_display(const char* reason) {
+    std::fprintf(stderr, "brivel: no display available (%s); set BRIVEL_DISPLAY=headless to run without one\n", reason);
+    return nullptr;
+}
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+std::unique_ptr<Display> open_sdl_display() {
+    return SdlDisplay::open();
+}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::open() {
+    std::optional<Size> windowed;
+    if (const char* s = std::getenv("BRIVEL_SCREEN"); s && *s) {
+        windowed = parse_size(s);
+        if (!windowed) {
+            std::fprintf(stderr, "brivel: BRIVEL_SCREEN=%s is not a screen size such as 800x600\n", s);
+            return nullptr;
+        }
+    }
+    // Without a window system to talk to, SDL would try a bare console;
+    // SDL_VIDEODRIVER names one explicitly for those who want that.
+    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY") && !env_set("SDL_VIDEODRIVER"))
+        return no_display("neither DISPLAY nor WAYLAND_DISPLAY is set");
+
+    // The window surface in X shared memory, not behind a software OpenGL
+    // context: a tenth of the memory and a twentieth of the processor time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A full-screen window that loses the focus stays where it is: the
+    // program decides what the loss means.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::string reason = SDL_GetError();
+        SDL_Quit();
+        return no_display(reason.c_str());
+    }
+
+    Size size;
+    Uint32 flags = 0;
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    if (windowed) {
+        size = *windowed;
+    } else {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+            std::string reason = SDL_GetError();
+            SDL_Quit();
+            return no_display(reason.c_str());
+        }
+        size = {std::min(mode.w, MAX_SCREEN_SIDE), std::min(mode.h, MAX_SCREEN_SIDE)};
+        flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+        x = y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(0);
+    }
+    WindowPtr window(SDL_CreateWindow("brivel", x, y, size.width, size.height, flags));
+    if (!window) {
+        std::string reason = SDL_GetError();
+        SDL_Quit();
+        return no_display(reason.c_str());
+    }
+    auto display = std::make_unique<SdlDisplay>(Token{}, std::move(window), size.width, size.height);
+    if (!display->m_source) {
+        std::string reason = SDL_GetError();
+        display.reset();
+        return no_display(reason.c_str());
+    }
+    SDL_StartTextInput();
+    return display;
+}
+
+SdlDisplay::SdlDisplay(Token, WindowPtr window, int width, int height)
+    : m_window(std::move(window)),
+      m_screen(width, height, 0),
+      m_source(SDL_CreateRGBSurfaceWithFormatFrom(m_screen.row(0), width, height, 32,
+                                                  m_screen.stride() * static_cast<int>(sizeof(Pixel)),
+                                                  SDL_PIXELFORMAT_RGB888)) {
+    // Canvas pixels are 0x00RRGGBB, which is SDL's RGB888; copies replace.
+    if (m_source) SDL_SetSurfaceBlendMode(m_source.get(), SDL_BLENDMODE_NONE);
+}
+
+SdlDisplay::~SdlDisplay() {
+    m_source.reset();
+    m_window.reset();
+    SDL_Quit();
+}
+
+bool SdlDisplay::copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& covered) {
+    const Rect a = r.intersect(m_screen.bounds());
+    if (a.empty()) return false;
+    SDL_Rect from{a.left, a.top, a.width(), a.height()};
+    covered = from;
+    // SDL clips the copy to the surface and leaves the clipped rectangle in
+    // `covered`.
+    return SDL_BlitSurface(m_source.get(), &from, target, &covered) == 0 && covered.w > 0 && covered.h > 0;
+}
+
+void SdlDisplay::present(std::span<const Rect> dirty) {
+    if (m_whole_due) {
+        present_whole();
+        return;
+    }
+    // Fetched every time: SDL hands out a new surface after a resize.
+    SDL_Surface* target = SDL_GetWindowSurface(m_window.get());
+    if (!target) return;
+    m_rects.clear();
+    SDL_Rect covered;
+    for (const Rect& r : dirty)
+        if (copy_to_surface(r, target, covered)) m_rects.push_back(covered);
+    if (m_rects.empty()) return;
+    if (SDL_UpdateWindowSurfaceRects(m_window.get(), m_rects.data(), static_cast<int>(m_rects.size())) != 0)
+        m_whole_due = true;
+}
+
+void SdlDisplay::present_whole() {
+    SDL_Surface* target = SDL_GetWindowSurface(m_window.get());
+    if (!target) return;
+    SDL_Rect covered;
+    copy_to_surface(m_screen.bounds(), target, covered);
+    m_whole_due = SDL_UpdateWindowSurface(m_window.get()) != 0;
+}
+
+uint64_t SdlDisplay::now_ms() {
+    return SDL_GetTicks64();
+}
+
+Point SdlDisplay::to_screen(int window_x, int window_y) const {
+    return {std::clamp(window_x, 0, width() - 1), std::clamp(window_y, 0, height() - 1)};
+}
+
+Point SdlDisplay::initial_cursor() {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(m_window.get(), &wx, &wy);
+    return to_screen(gx - wx, gy - wy);
+}
+
+void SdlDisplay::set_cursor_visible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlDisplay::warp_cursor(int x, int y) {
+    const Point p = to_screen(x, y);
+    SDL_WarpMouseInWindow(m_window.get(), p.x, p.y);
+}
+
+void SdlDisplay::set_keyboard_grab(bool grab) {
+    SDL_SetWindowKeyboardGrab(m_window.get(), grab ? SDL_TRUE : SDL_FALSE);
+}
+
+}  // namespace rt

@@ -1,0 +1,29 @@
+// The keyboard as SDL reports it, in the runtime's terms: the virtual-key
+// code of a key, and the character a key gives by itself where no text
+// input comes with it (control characters).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace rt {
+
+// The code for keys that have no virtual-key code of their own (media
+// keys and the like): they still arrive as keys, so that they count as
+// input, but nothing names them.
+inline constexpr uint16_t VK_UNASSIGNED = 0xFF;
+
+// The virtual-key code of an SDL key. Letters follow the layout (the key
+// that types "a" is 'A'); the digit row and the punctuation keys that the
+// layout leaves without an ASCII symbol go by their position.
+uint16_t vk_from_sdl_key(const SDL_Keysym& key);
+
+// The character of a key that SDL does not deliver as text input: Enter
+// 13, Escape 27, Tab 9, Backspace 8, and with Ctrl (without Alt) a letter's
+// code 1..26, the other control codes, or no character at all (0). Empty
+// when the key's character is the text input that comes with it.
+std::optional<uint8_t> control_char_for_key(uint16_t vk, uint16_t sdl_mods);
+
+}  // namespace rt

@@ -1,0 +1,101 @@
+// A canvas is a rectangle of 32-bit pixels (0x00RRGGBB) with its own
+// storage or a view of someone else's. Every drawing primitive of the
+// runtime ends here, and clipping happens here and nowhere else: each
+// operation takes a clip rectangle and touches no pixel outside it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace rt {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(Point, Point) = default;
+};
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool empty() const { return right <= left || bottom <= top; }
+    bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    Rect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    Rect intersect(const Rect& o) const {
+        return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+    }
+    Rect unite(const Rect& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+    }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+using Pixel = uint32_t;
+
+inline constexpr Pixel rgb_pixel(uint8_t r, uint8_t g, uint8_t b) { return (Pixel(r) << 16) | (Pixel(g) << 8) | b; }
+
+class Canvas {
+public:
+    Canvas() = default;
+    // A canvas with storage of its own, filled with `fill`.
+    Canvas(int width, int height, Pixel fill = 0);
+    // A view of pixels owned elsewhere; `stride` in pixels.
+    static Canvas view(Pixel* pixels, int width, int height, int stride);
+    // Moving keeps the pixels where they are; copying would leave a canvas
+    // that points into someone else's storage, so it takes clone().
+    Canvas(Canvas&&) noexcept = default;
+    Canvas& operator=(Canvas&&) noexcept = default;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    Canvas clone() const;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int stride() const { return m_stride; }
+    Rect bounds() const { return {0, 0, m_width, m_height}; }
+    Pixel* row(int y) { return m_pixels + static_cast<std::ptrdiff_t>(y) * m_stride; }
+    const Pixel* row(int y) const { return m_pixels + static_cast<std::ptrdiff_t>(y) * m_stride; }
+    Pixel at(int x, int y) const { return row(y)[x]; }
+    void set(int x, int y, Pixel p) { row(y)[x] = p; }
+
+    void fill(const Rect& r, Pixel p, const Rect& clip);
+    void invert(const Rect& r, const Rect& clip);
+    // Copy the `size` of `src` at `src_at` to `dst_at` here.
+    void copy_from(const Canvas& src, Point src_at, Point dst_at, int w, int h, const Rect& clip);
+
+    // A raster operation applied pixel by pixel: dst = op(src, dst).
+    template <class Op>
+    void combine_from(const Canvas& src, Point src_at, Point dst_at, int w, int h, const Rect& clip, Op op);
+
+private:
+    // The part of a w x h transfer from src_at to dst_at that lies within
+    // `clip`, this canvas and the source; shifts both corners to match.
+    static bool clip_transfer(const Rect& dst_bounds, const Rect& src_bounds, Point& src_at, Point& dst_at, int& w,
+                              int& h, const Rect& clip);
+
+    std::vector<Pixel> m_storage;
+    Pixel* m_pixels = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    int m_stride = 0;
+};
+
+template <class Op>
+void Canvas::combine_from(const Canvas& src, Point src_at, Point dst_at, int w, int h, const Rect& clip, Op op) {
+    if (!clip_transfer(bounds(), src.bounds(), src_at, dst_at, w, h, clip)) return;
+    for (int y = 0; y < h; ++y) {
+        const Pixel* s = src.row(src_at.y + y) + src_at.x;
+        Pixel* d = row(dst_at.y + y) + dst_at.x;
+        for (int x = 0; x < w; ++x) d[x] = op(s[x], d[x]) & 0x00FFFFFF;
+    }
+}
+
+}  // namespace rt

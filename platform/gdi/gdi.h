@@ -1,0 +1,88 @@
+// GDI's objects and device contexts.
+//
+// Bitmaps keep their pixels in a shared canvas: a bitmap loaded from the
+// module's resources shares the converted pixels with every other load of
+// the same resource, and a bitmap is copied only when something draws into
+// it while it is shared (copy on write). So loading, drawing and releasing a
+// bitmap at every tick costs no conversion.
+#pragma once
+
+#include <windows.h>
+
+#include "gdi/canvas.h"
+#include "kernel/handle_table.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace rt {
+
+struct GdiObject {
+    enum class Kind : uint8_t { bitmap, brush, pen, font };
+    Kind kind = Kind::brush;
+    bool stock = false;
+    // Bitmaps.
+    std::shared_ptr<Canvas> pixels;
+    int selected_count = 0;
+    // Brushes and pens.
+    COLORREF color = 0;
+    bool hollow = false;
+    int pen_style = 0;
+    int pen_width = 1;
+};
+
+struct DeviceContext {
+    HWND window = 0;    // 0 for a memory context
+    bool paint = false; // made by BeginPaint
+    HBITMAP bitmap = 0; // the memory context's selected bitmap
+    HBRUSH brush = 0;
+    HPEN pen = 0;
+    HFONT font = 0;
+    COLORREF text_color = 0;
+    COLORREF bk_color = 0xFFFFFF;
+    Rect paint_clip;  // surface coordinates, for a paint context
+};
+
+// Where a context draws: a canvas, the offset of the context's origin on
+// it, and the part of it that may be drawn on.
+struct DrawTarget {
+    Canvas* canvas = nullptr;
+    Point origin;
+    Rect clip;
+    HWND top_level = 0;  // the window whose surface this is, 0 for a bitmap
+};
+
+class Gdi {
+public:
+    Gdi();
+
+    GdiObject* object(HGDIOBJ h) const { return h ? m_objects.find(h.value) : nullptr; }
+    HGDIOBJ add(std::unique_ptr<GdiObject> object);
+    bool remove(HGDIOBJ h);
+    HGDIOBJ stock(int index) const;
+    // The one-pixel bitmap that a new memory context starts with.
+    HBITMAP default_bitmap() const { return m_default_bitmap; }
+    size_t live_objects() const;  // stock objects not counted
+
+    DeviceContext* dc(HDC h) const { return h ? m_dcs.find(h.value) : nullptr; }
+    HDC add_dc(std::unique_ptr<DeviceContext> dc);
+    std::unique_ptr<DeviceContext> remove_dc(HDC h);
+    size_t live_dcs() const { return m_dcs.size(); }
+
+    HBITMAP make_bitmap(std::shared_ptr<Canvas> pixels);
+    // A bitmap's pixels for drawing into it: unshared first.
+    Canvas* writable_pixels(GdiObject& bitmap);
+    // Converted resource pictures, shared by every bitmap loaded from them.
+    std::map<const void*, std::shared_ptr<Canvas>>& resource_cache() { return m_resource_cache; }
+    static Pixel to_pixel(COLORREF c) { return rgb_pixel(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+private:
+    HandleTable<GdiObject> m_objects;
+    HandleTable<DeviceContext> m_dcs;
+    HBITMAP m_default_bitmap = 0;
+    std::map<const void*, std::shared_ptr<Canvas>> m_resource_cache;
+    std::vector<HGDIOBJ> m_stock;  // by stock index; 0 where there is none
+};
+
+}  // namespace rt

@@ -1,0 +1,57 @@
+// KERNEL's module services: callback instances, procedure lookup, string
+// resources, and the fatal exit.
+#include "kernel/runtime.h"
+
+#include "kernel/names.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using rt::Runtime;
+
+FARPROC WINAPI MakeProcInstance(FARPROC proc, HINSTANCE instance) {
+    return Runtime::get().module().make_instance(proc, instance);
+}
+
+void WINAPI FreeProcInstance(FARPROC proc) { Runtime::get().module().free_instance(proc); }
+
+FARPROC WINAPI GetProcAddress(HINSTANCE module, LPCSTR name) {
+    Runtime& rt = Runtime::get();
+    // A null module is the caller's own.
+    if (module && module != rt.module().instance()) return nullptr;
+    const ModuleExport* e = rt.module().export_by_name(name);
+    return e ? e->proc : nullptr;
+}
+
+HINSTANCE WINAPI GetModuleHandle(LPCSTR name) {
+    Runtime& rt = Runtime::get();
+    if (!name || IS_INTRESOURCE(name)) return 0;
+    return rt::equal_ignoring_case(name, rt.module().name()) ? rt.module().instance() : HINSTANCE(0);
+}
+
+int WINAPI LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
+    Runtime& rt = Runtime::get();
+    if (!buffer || size <= 0 || instance != rt.module().instance()) return 0;
+    const rt::Resource* block = rt.module().find(6, MAKEINTRESOURCE(id / 16 + 1));
+    if (!block) return 0;
+    // Sixteen strings, each a length byte and its text.
+    size_t at = 0;
+    for (UINT i = 0; i < id % 16; ++i) {
+        if (at >= block->data.size()) return 0;
+        at += 1 + block->data[at];
+    }
+    if (at >= block->data.size()) return 0;
+    const size_t length = block->data[at];
+    if (length == 0 || at + 1 + length > block->data.size()) return 0;
+    const size_t n = std::min(length, size_t(size - 1));
+    std::memcpy(buffer, block->data.data() + at + 1, n);
+    buffer[n] = 0;
+    return int(n);
+}
+
+void WINAPI FatalAppExit(UINT, LPCSTR message) {
+    std::fprintf(stderr, "brivel: fatal application exit: %s\n", message ? message : "");
+    std::fflush(stderr);
+    std::_Exit(255);
+}

@@ -1,0 +1,41 @@
+// A profile file on disk: read whole, and replaced whole and atomically.
+//
+// A replacement writes the new text to a temporary file in the same folder,
+// flushes it to the disk, renames it over the old file and flushes the
+// folder, so that a crash at any moment leaves either the old file or the
+// new one, never a mix. A new file is readable and writable by its owner
+// only (it holds the password entry); a replaced file keeps its mode and,
+// where the process may, its owner. A symbolic link is followed, so the
+// link stays and its target is replaced. On any failure the old file is
+// left untouched and no temporary file remains.
+//
+// Files above PROFILE_SIZE_LIMIT are refused: reading them fails, and so
+// a write to them fails too, rather than a runaway file being read into
+// memory at each call. Anything below it is read whole, however long its
+// lines.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+constexpr std::uintmax_t PROFILE_SIZE_LIMIT = 64u << 20;
+
+struct ProfileText {
+    enum Status { READ, MISSING, FAILED };
+    Status status = MISSING;
+    std::string text;
+};
+
+// MISSING when the file or its folder does not exist; FAILED when it exists
+// but cannot be read as a regular file of at most PROFILE_SIZE_LIMIT bytes.
+ProfileText read_profile_file(const std::filesystem::path& path);
+
+// Replaces (or creates) the file with the text. With create_folder, a
+// missing folder is made first, with mode 0700.
+bool replace_profile_file(const std::filesystem::path& path, std::string_view text, bool create_folder);
+
+}  // namespace rt

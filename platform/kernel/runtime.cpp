@@ -1,0 +1,109 @@
+#include "kernel/runtime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace rt {
+
+Runtime* Runtime::s_current = nullptr;
+
+Runtime::Runtime(std::unique_ptr<Display> display, const ModuleImage& image)
+    : m_display(std::move(display)), m_module(image) {
+    Point p = m_display->initial_cursor();
+    m_input.cursor = {std::clamp(p.x, 0, m_display->width() - 1), std::clamp(p.y, 0, m_display->height() - 1)};
+    s_current = this;
+    m_input.cursor_shape = LoadCursor(0, IDC_ARROW);
+    update_cursor();
+}
+
+Runtime::~Runtime() {
+    if (s_current == this) s_current = nullptr;
+}
+
+Runtime& Runtime::get() {
+    if (!s_current) {
+        std::fprintf(stderr, "brivel: a Windows service was called before the runtime was set up\n");
+        std::abort();
+    }
+    return *s_current;
+}
+
+LiveCounts Runtime::live_counts() const {
+    LiveCounts c;
+    c.windows = m_windows.count();
+    c.dcs = m_gdi.live_dcs();
+    c.gdi_objects = m_gdi.live_objects();
+    c.proc_instances = m_module.live_instances();
+    c.timers = m_timers.count();
+    c.hooks = m_msg_filters.size();
+    return c;
+}
+
+namespace {
+bool in_range(UINT message, UINT min, UINT max) { return (min == 0 && max == 0) || (message >= min && message <= max); }
+}  // namespace
+
+std::optional<MSG> Runtime::take_paint(HWND filter, bool) {
+    for (const auto& [value, w] : m_windows.table()) {
+        if (w->update.empty() || !m_windows.really_visible(*w)) continue;
+        if (filter && w->hwnd != filter && !m_windows.is_descendant(filter, w->hwnd)) continue;
+        MSG m{};
+        m.hwnd = w->hwnd;
+        m.message = WM_PAINT;
+        return m;
+    }
+    return std::nullopt;
+}
+
+bool Runtime::next_message(MSG& out, HWND filter, UINT min, UINT max, bool remove, bool wait) {
+    for (;;) {
+        m_display->poll(*this);
+        std::optional<QueuedMessage> queued = m_queue.take(filter, min, max, remove);
+        while (!queued && process_raw_input()) queued = m_queue.take(filter, min, max, remove);
+        std::optional<MSG> found;
+        BYTE ch = 0;
+        if (queued) {
+            found = queued->msg;
+            ch = queued->ch;
+        } else if (in_range(WM_PAINT, min, max) && (found = take_paint(filter, remove))) {
+        } else if (in_range(WM_TIMER, min, max) && (found = m_timers.take_due(filter, now(), remove))) {
+        }
+        if (found) {
+            out = *found;
+            if (out.message == WM_PAINT || out.message == WM_TIMER) {
+                out.time = DWORD(now());
+                out.pt = {int16_t(m_input.cursor.x), int16_t(m_input.cursor.y)};
+            }
+            if (remove) {
+                m_input.last_msg = out;
+                m_input.last_char = ch;
+            }
+            return true;
+        }
+        if (!wait) return false;
+        flush();
+        if (!m_display->wait(*this, m_timers.next_due())) {
+            std::fprintf(stderr, "brivel: script ended while the program is still running\n");
+            std::fflush(stderr);
+            std::exit(3);
+        }
+    }
+}
+
+LRESULT Runtime::send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = m_windows.find(hwnd);
+    if (!w || !w->proc) return 0;
+    return w->proc(hwnd, msg, wParam, lParam);
+}
+
+void Runtime::surface_changed(const Window& top, const Rect& surface_rect) {
+    if (!top.visible()) return;
+    m_compositor.mark(surface_rect.offset(top.rect.left, top.rect.top));
+}
+
+void Runtime::flush() { m_compositor.compose_and_present(m_windows, *m_display); }
+
+void Runtime::invalidate_screen() { m_compositor.mark(screen_rect()); }
+
+}  // namespace rt

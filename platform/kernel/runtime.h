@@ -1,0 +1,147 @@
+// The runtime: the one object that owns the state behind windows.h.
+//
+// It holds the display, the module, the window manager, the message queue,
+// the timers, GDI's tables, the compositor and the input state, and it is
+// the display's host: input arrives here and becomes messages. The API
+// functions in user/, gdi/ and kernel/ reach it through Runtime::get().
+#pragma once
+
+#include <windows.h>
+
+#include "display/display.h"
+#include "gdi/compositor.h"
+#include "gdi/gdi.h"
+#include "kernel/module.h"
+#include "user/icons.h"
+#include "user/message_queue.h"
+#include "user/timers.h"
+#include "user/window_manager.h"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// What the user's hands are doing: the pointer, the keys, and the windows
+// that input goes to.
+struct InputState {
+    Point cursor;
+    bool cursor_shown_by_program = true;  // SetCursor gave a cursor (not 0)
+    HCURSOR cursor_shape = 0;
+    int show_count = 0;  // ShowCursor's counter; shown while >= 0
+    std::array<bool, 256> keys{};
+    HWND focus = 0;
+    HWND active = 0;
+    HWND last_active = 0;  // the window to give the activation back to
+    HWND capture = 0;
+    bool app_active = false;
+    bool pointer_check_pending = false;  // windows changed under the pointer
+    // Double clicks.
+    HWND last_down_window = 0;
+    UINT last_down_message = 0;
+    uint64_t last_down_time = 0;
+    Point last_down_at;
+    bool last_down_was_double = false;
+    // The message last retrieved, for GetMessagePos, GetMessageTime and
+    // TranslateMessage.
+    MSG last_msg{};
+    BYTE last_char = 0;
+    // Beeps the program made (MessageBeep, and clicks a disabled window refused).
+    unsigned beeps = 0;
+};
+
+// Counts of what the program holds, for leak checks.
+struct LiveCounts {
+    size_t windows = 0;
+    size_t dcs = 0;
+    size_t gdi_objects = 0;
+    size_t proc_instances = 0;
+    size_t timers = 0;
+    size_t hooks = 0;
+};
+
+class Runtime final : public DisplayHost {
+public:
+    Runtime(std::unique_ptr<Display> display, const ModuleImage& image);
+    ~Runtime() override;
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& get();
+    static Runtime* current() { return s_current; }
+
+    Display& display() { return *m_display; }
+    Module& module() { return m_module; }
+    WindowManager& windows() { return m_windows; }
+    MessageQueue& queue() { return m_queue; }
+    Timers& timers() { return m_timers; }
+    Gdi& gdi() { return m_gdi; }
+    Compositor& compositor() { return m_compositor; }
+    InputState& input() { return m_input; }
+    IconTable& icons() { return m_icons; }
+    std::vector<HOOKPROC>& msg_filters() { return m_msg_filters; }
+    std::vector<size_t>& hook_positions() { return m_hook_positions; }
+    std::map<std::string, UINT>& registered_messages() { return m_registered_messages; }
+    uint64_t now() { return m_display->now_ms(); }
+    Rect screen_rect() const { return {0, 0, m_display->width(), m_display->height()}; }
+    LiveCounts live_counts() const;
+
+    // The message loop's core: the next message that passes the filter.
+    // With `wait`, blocks (without spinning) until there is one; returns
+    // false without `wait` when there is none.
+    bool next_message(MSG& out, HWND filter, UINT min, UINT max, bool remove, bool wait);
+    // Sends a message to a window's procedure; 0 for a window that does not exist.
+    LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Window changes that the input side must follow.
+    void window_shown_or_hidden(HWND hwnd);
+    void window_destroyed(HWND hwnd);
+    // Activation.
+    bool activate(HWND hwnd);
+    void set_focus(HWND hwnd);
+    void update_cursor();
+    void update_keyboard_grab();
+
+    // Marks a top-level window's surface rectangle as changed on the screen.
+    void surface_changed(const Window& top, const Rect& surface_rect);
+    // Presents what changed.
+    void flush();
+
+    // DisplayHost.
+    void deliver(const InputEvent& event) override;
+    std::string dump_state() override;
+    void invalidate_screen() override;
+
+private:
+    // Turns the next raw input (or a pending pointer check) into messages.
+    bool process_raw_input();
+    void deliver_mouse(const InputEvent& event);
+    void deliver_key(const InputEvent& event);
+    void deliver_focus(bool in);
+    void post_mouse(UINT message, HWND target, bool synthetic);
+    WPARAM mouse_key_state() const;
+    std::optional<MSG> take_paint(HWND filter, bool remove);
+
+    static Runtime* s_current;
+
+    std::unique_ptr<Display> m_display;
+    Module m_module;
+    WindowManager m_windows;
+    MessageQueue m_queue;
+    Timers m_timers;
+    Gdi m_gdi;
+    Compositor m_compositor;
+    InputState m_input;
+    IconTable m_icons;
+    std::vector<HOOKPROC> m_msg_filters;  // front is called first
+    std::vector<size_t> m_hook_positions;
+    std::map<std::string, UINT> m_registered_messages;  // upper-cased name
+    std::deque<InputEvent> m_raw_input;  // input not yet turned into messages
+};
+
+}  // namespace rt

@@ -1,0 +1,42 @@
+#include "kernel/startup.h"
+
+#include "kernel/instance_lock.h"
+#include "kernel/runtime.h"
+
+#include <string>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+constexpr int TASK_INIT_FAILED = 255;
+constexpr WORD OTHER_INSTANCE_HANDLE = 0x1E06;
+
+// The command line as the system hands it over: the arguments after the
+// program's name, joined with single blanks, nothing trimmed.
+std::vector<char> command_line(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return {line.begin(), line.end()};
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+    std::unique_ptr<Display> display = open_display();
+    if (!display) return TASK_INIT_FAILED;
+    Runtime runtime(std::move(display), g_module_image);
+    InstanceLock lock(runtime.module().name());
+    const HINSTANCE previous = lock.other_running() ? HINSTANCE(OTHER_INSTANCE_HANDLE) : HINSTANCE(0);
+    std::vector<char> line = command_line(argc, argv);
+    line.push_back(0);
+    const int code = WINMAIN(runtime.module().instance(), previous, line.data(), SW_SHOWNORMAL);
+    runtime.flush();
+    return code & 0xFF;
+}
+
+}  // namespace rt

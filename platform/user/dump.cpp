@@ -1,0 +1,72 @@
+// The state of the windows as JSON, for the headless display's `dump`.
+#include "kernel/codepage.h"
+#include "kernel/names.h"
+#include "kernel/runtime.h"
+
+#include <nlohmann/json.hpp>
+
+namespace rt {
+
+namespace {
+
+using nlohmann::json;
+
+json rect_json(const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
+
+std::string shown_text(const Window& w) {
+    // A password field shows one '*' per character, never the text.
+    const bool password = w.window_class && equal_ignoring_case(w.window_class->name, "Edit") &&
+                          (w.style & ES_PASSWORD);
+    if (password) return std::string(w.text.size(), '*');
+    return cp1252_to_utf8(w.text);
+}
+
+json window_json(Runtime& rt, const Window& w, bool child) {
+    json j;
+    j["hwnd"] = w.hwnd.value;
+    if (child) j["id"] = int16_t(w.id);
+    j["class"] = w.window_class ? w.window_class->name : "";
+    j["text"] = shown_text(w);
+    j["rect"] = rect_json(rt.windows().window_rect(w));
+    j["style"] = w.style;
+    j["visible"] = w.visible();
+    j["enabled"] = w.enabled();
+    if (!child) j["owner"] = w.owner.value;
+    if (w.style & WS_SYSMENU)
+        j["sysmenu"] = {{"close", w.has_system_menu_state && w.system_menu.close_grayed ? "grayed" : "enabled"}};
+    if (w.window_class && equal_ignoring_case(w.window_class->name, "Button")) {
+        const DWORD kind = w.style & 0x0F;
+        if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX)
+            j["checked"] = rt.send(w.hwnd, BM_GETCHECK, 0, 0) ? 1 : 0;
+        if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) j["default"] = kind == BS_DEFPUSHBUTTON;
+    }
+    if (!child) {
+        json children = json::array();
+        for (HWND c : w.children)
+            if (const Window* cw = rt.windows().find(c)) children.push_back(window_json(rt, *cw, true));
+        j["children"] = children;
+    }
+    return j;
+}
+
+}  // namespace
+
+std::string Runtime::dump_state() {
+    json j;
+    j["time_ms"] = now();
+    j["screen"] = json::array({m_display->width(), m_display->height()});
+    j["cursor"] = {{"x", m_input.cursor.x},
+                   {"y", m_input.cursor.y},
+                   {"visible", m_input.cursor_shape && m_input.show_count >= 0}};
+    j["active"] = m_input.active.value;
+    j["focus"] = m_input.focus.value;
+    j["capture"] = m_input.capture.value;
+    j["beeps"] = m_input.beeps;
+    json windows = json::array();
+    for (HWND h : m_windows.z_order())
+        if (const Window* w = m_windows.find(h)) windows.push_back(window_json(*this, *w, false));
+    j["windows"] = windows;
+    return j.dump(2) + "\n";
+}
+
+}  // namespace rt

@@ -1,0 +1,195 @@
+// Input: the display's events become the messages a program sees.
+//
+// Raw input is queued as it arrives and turned into messages only when the
+// program looks into its queue, so that WM_SETCURSOR is sent, and the target
+// window chosen, at the moment the program takes the input, as on the
+// platform. Mouse input goes to the capturing window, or else to the window
+// under the pointer; a window that is disabled (or whose top-level window
+// is, as an owner is while its modal dialog runs) gets no mouse input.
+// Keys go to the focus window, or as system keys to the active window when
+// nothing has the focus.
+#include "kernel/runtime.h"
+
+#include <algorithm>
+
+namespace rt {
+
+namespace {
+
+constexpr WORD HTCLIENT = 1;
+constexpr uint64_t DOUBLE_CLICK_MS = 500;
+constexpr int DOUBLE_CLICK_SLOP = 2;  // half of the double-click rectangle
+
+UINT down_message(MouseButton b) {
+    switch (b) {
+        case MouseButton::left: return WM_LBUTTONDOWN;
+        case MouseButton::right: return WM_RBUTTONDOWN;
+        case MouseButton::middle: return WM_MBUTTONDOWN;
+    }
+    return WM_LBUTTONDOWN;
+}
+
+int button_vk(MouseButton b) {
+    switch (b) {
+        case MouseButton::left: return VK_LBUTTON;
+        case MouseButton::right: return VK_RBUTTON;
+        case MouseButton::middle: return VK_MBUTTON;
+    }
+    return VK_LBUTTON;
+}
+
+}  // namespace
+
+void Runtime::deliver(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::mouse_move && !m_raw_input.empty() &&
+        m_raw_input.back().kind == InputEvent::Kind::mouse_move) {
+        m_raw_input.back() = event;  // only the latest position matters
+        return;
+    }
+    m_raw_input.push_back(event);
+}
+
+bool Runtime::process_raw_input() {
+    if (m_input.pointer_check_pending) {
+        m_input.pointer_check_pending = false;
+        HWND target = m_input.capture ? m_input.capture : m_windows.window_from_point(m_input.cursor);
+        if (target) {
+            post_mouse(WM_MOUSEMOVE, target, true);
+            return true;
+        }
+    }
+    if (m_raw_input.empty()) return false;
+    InputEvent e = m_raw_input.front();
+    m_raw_input.pop_front();
+    switch (e.kind) {
+        case InputEvent::Kind::mouse_move:
+        case InputEvent::Kind::button_down:
+        case InputEvent::Kind::button_up: deliver_mouse(e); break;
+        case InputEvent::Kind::key_down:
+        case InputEvent::Kind::key_up: deliver_key(e); break;
+        case InputEvent::Kind::focus_out: deliver_focus(false); break;
+        case InputEvent::Kind::focus_in: deliver_focus(true); break;
+        case InputEvent::Kind::quit:
+            // The desktop asked the program's window to close.
+            if (m_input.active) PostMessage(m_input.active, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+    }
+    return true;
+}
+
+WPARAM Runtime::mouse_key_state() const {
+    WPARAM k = 0;
+    if (m_input.keys[VK_LBUTTON]) k |= MK_LBUTTON;
+    if (m_input.keys[VK_RBUTTON]) k |= MK_RBUTTON;
+    if (m_input.keys[VK_MBUTTON]) k |= MK_MBUTTON;
+    if (m_input.keys[VK_SHIFT]) k |= MK_SHIFT;
+    if (m_input.keys[VK_CONTROL]) k |= MK_CONTROL;
+    return k;
+}
+
+void Runtime::post_mouse(UINT message, HWND target, bool) {
+    Window* w = m_windows.find(target);
+    if (!w) return;
+    // A disabled control hands its mouse input to its parent; a disabled
+    // top-level window gets none.
+    while (w && !w->enabled() && w->is_child()) w = m_windows.find(w->parent);
+    if (!w || !w->enabled() || !m_windows.top_level(*w)->enabled()) {
+        if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) MessageBeep(0);
+        return;
+    }
+    HWND hwnd = w->hwnd;
+    if (!m_input.capture) {
+        send(hwnd, WM_SETCURSOR, WPARAM(hwnd.value), MAKELONG(HTCLIENT, message));
+        if (!m_windows.find(hwnd)) return;
+        w = m_windows.find(hwnd);
+    }
+    Rect c = m_windows.client_rect(*w);
+    QueuedMessage q;
+    q.msg.hwnd = hwnd;
+    q.msg.message = message;
+    q.msg.wParam = mouse_key_state();
+    q.msg.lParam = MAKELONG(WORD(int16_t(m_input.cursor.x - c.left)), WORD(int16_t(m_input.cursor.y - c.top)));
+    q.msg.time = DWORD(now());
+    q.msg.pt = {int16_t(m_input.cursor.x), int16_t(m_input.cursor.y)};
+    m_queue.post_input(q);
+}
+
+void Runtime::deliver_mouse(const InputEvent& e) {
+    Point p{std::clamp(e.x, 0, m_display->width() - 1), std::clamp(e.y, 0, m_display->height() - 1)};
+    auto target_at = [&](Point at) { return m_input.capture ? m_input.capture : m_windows.window_from_point(at); };
+    if (p != m_input.cursor) {
+        m_input.cursor = p;
+        if (HWND t = target_at(p)) post_mouse(WM_MOUSEMOVE, t, false);
+    }
+    if (e.kind == InputEvent::Kind::mouse_move) return;
+    HWND target = target_at(p);
+    const int vk = button_vk(e.button);
+    UINT message = down_message(e.button);
+    if (e.kind == InputEvent::Kind::button_up) {
+        m_input.keys[size_t(vk)] = false;
+        message = UINT(message + 1);
+    } else {
+        m_input.keys[size_t(vk)] = true;
+        const Window* w = m_windows.find(target);
+        const uint64_t t = now();
+        const bool dbl = w && w->window_class && (w->window_class->style & CS_DBLCLKS) &&
+                         target == m_input.last_down_window && message == m_input.last_down_message &&
+                         !m_input.last_down_was_double && t - m_input.last_down_time <= DOUBLE_CLICK_MS &&
+                         std::abs(p.x - m_input.last_down_at.x) <= DOUBLE_CLICK_SLOP &&
+                         std::abs(p.y - m_input.last_down_at.y) <= DOUBLE_CLICK_SLOP;
+        m_input.last_down_window = target;
+        m_input.last_down_message = message;
+        m_input.last_down_time = t;
+        m_input.last_down_at = p;
+        m_input.last_down_was_double = dbl;
+        if (dbl) message = UINT(message + 2);
+    }
+    if (target) post_mouse(message, target, false);
+}
+
+void Runtime::deliver_key(const InputEvent& e) {
+    const bool down = e.kind == InputEvent::Kind::key_down;
+    const size_t vk = e.vk & 0xFF;
+    const bool was_down = m_input.keys[vk];
+    m_input.keys[vk] = down;
+    const bool alt = m_input.keys[VK_MENU] || vk == VK_MENU;
+    HWND target = m_input.focus ? m_input.focus : m_input.active;
+    if (!target) return;
+    const bool system = alt || vk == VK_F10 || !m_input.focus;
+    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    DWORD lparam = 1u | (DWORD(vk) << 16);
+    if (alt) lparam |= 1u << 29;
+    if (!down) lparam |= 3u << 30;
+    else if (was_down || e.repeat) lparam |= 1u << 30;
+    QueuedMessage q;
+    q.msg.hwnd = target;
+    q.msg.message = message;
+    q.msg.wParam = WPARAM(vk);
+    q.msg.lParam = LPARAM(lparam);
+    q.msg.time = DWORD(now());
+    q.msg.pt = {int16_t(m_input.cursor.x), int16_t(m_input.cursor.y)};
+    q.ch = down ? e.ch : 0;
+    m_queue.post_input(q);
+}
+
+void Runtime::window_shown_or_hidden(HWND hwnd) {
+    if (const Window* w = m_windows.find(hwnd))
+        if (m_windows.window_rect(*w).contains(m_input.cursor)) m_input.pointer_check_pending = true;
+    update_keyboard_grab();
+}
+
+void Runtime::update_cursor() {
+    m_display->set_cursor_visible(m_input.cursor_shape && m_input.show_count >= 0);
+}
+
+void Runtime::update_keyboard_grab() {
+    bool grab = false;
+    for (HWND h : m_windows.z_order()) {
+        const Window* w = m_windows.find(h);
+        if (w && w->visible() && (w->ex_style & WS_EX_TOPMOST) && w->rect.intersect(screen_rect()) == screen_rect())
+            grab = true;
+    }
+    m_display->set_keyboard_grab(grab);
+}
+
+}  // namespace rt

@@ -1,0 +1,387 @@
+/*
+ * password.cpp: the screen-saver password.
+ *
+ * A password is never kept in plain text: before it is stored in control.ini
+ * ("Password" in the shared section "ScreenSaver") and before a typed one is
+ * tested, ConvertString upper-cases it and scrambles it in place. The stored
+ * value is never turned back; a typed password is right when its converted
+ * form equals the stored value byte for byte.
+ *
+ * The scrambler runs every byte through guarded steps (TwiddleBits): XOR with
+ * a mask, kept only when the result is an accepted code, so that no step ever
+ * brings in a control character, a blank, "=", "[" or "]", which would not
+ * survive a profile file, or the codes 0x7F to 0x9F but 0x91 and 0x92.
+ *
+ * Three dialogs live here: the unlock prompt (DLGGETPASSWORD) that a
+ * protected saver runs before it ends, the incorrect-password notice it runs
+ * after a wrong password (DLGINVALIDPASSWORD), and the change-password dialog
+ * (DLGCHANGEPASSWORD) that the configure dialog opens.
+ */
+#include <windows.h>
+
+#include "scrnsave.h"
+
+/* The fixed mixing byte of the scrambler's first position in each pass.
+ * Every stored password was made with it: changing it locks out all of them. */
+#define PW_MIXBYTE 0x6E
+
+/* Unlock prompt and incorrect-password notice. */
+static BOOL bInvalidUp = FALSE;   /* the prompt is running the notice */
+static BOOL bInvalidDone = FALSE; /* the notice has received its command */
+static FARPROC lpInvalidProc;
+
+/* Change-password dialog. */
+static HWND hOldEdit, hNewEdit, hRetypeEdit;
+static HWND hOldLabel, hNewLabel, hRetypeLabel;
+static HWND hOKButton;
+static char szStoredPW[PASSWORDBUF]; /* as read when the dialog opened; decides its mode */
+static BOOL bHelpCalled = FALSE;     /* result of the last Help request of the run */
+
+BOOL TwiddleBits(BYTE FAR* lpByte, int nMask) {
+    BYTE b = (BYTE)(*lpByte ^ (nMask & 0xFF));
+
+    if (b <= 0x20 || b == '=' || b == '[' || b == ']') return FALSE;
+    if (b >= 0x7F && b <= 0x90) return FALSE;
+    if (b >= 0x93 && b <= 0x9F) return FALSE;
+    *lpByte = b;
+    return TRUE;
+}
+
+/* Forward over the string, then backward. The first position of a pass mixes
+ * in the fixed byte; every other position its index and the neighbour that
+ * the pass has just scrambled, so each byte depends on those before it (and,
+ * after the second pass, on those after it). */
+void Encrypt(LPSTR lpszPassword) {
+    BYTE FAR* s = (BYTE FAR*)lpszPassword;
+    int nLen = lstrlen(lpszPassword);
+    int i;
+    BYTE b;
+
+    if (nLen <= 0) return;
+
+    for (i = 0; i < nLen; i++) {
+        b = s[i];
+        TwiddleBits(&b, nLen);
+        if (i == 0) {
+            TwiddleBits(&b, PW_MIXBYTE);
+        } else {
+            TwiddleBits(&b, i);
+            TwiddleBits(&b, s[i - 1]);
+        }
+        s[i] = b;
+    }
+
+    if (nLen < 2) return;
+
+    for (i = nLen - 1; i >= 0; i--) {
+        b = s[i];
+        TwiddleBits(&b, nLen);
+        if (i == nLen - 1) {
+            TwiddleBits(&b, PW_MIXBYTE);
+        } else {
+            TwiddleBits(&b, i);
+            TwiddleBits(&b, s[i + 1]);
+        }
+        s[i] = b;
+    }
+}
+
+void ConvertString(LPSTR lpszPassword) {
+    AnsiUpper(lpszPassword);
+    Encrypt(lpszPassword);
+}
+
+/* Two converted passwords match only when they are the same bytes: letters
+ * are already upper-cased before scrambling, and scrambled texts that differ
+ * in the case of a letter come from different passwords. */
+static BOOL SameStoredForm(LPCSTR lpsz1, LPCSTR lpsz2) {
+    while (*lpsz1 && *lpsz1 == *lpsz2) {
+        lpsz1++;
+        lpsz2++;
+    }
+    return *lpsz1 == *lpsz2;
+}
+
+/* ---- Unlock prompt ---- */
+
+static void OpenPrompt(HWND hDlg) {
+    RECT rc;
+    SHORT cxScreen, cyScreen;
+
+    SendDlgItemMessage(hDlg, IDC_PROMPTICON, STM_SETICON, (WPARAM)LoadIcon(0, IDI_EXCLAMATION), 0);
+    SetWindowText(hDlg, szName);
+
+    /* Centre on the screen, keeping the size. */
+    GetWindowRect(hDlg, &rc);
+    cxScreen = (SHORT)GetSystemMetrics(SM_CXSCREEN);
+    cyScreen = (SHORT)GetSystemMetrics(SM_CYSCREEN);
+    MoveWindow(hDlg, (SHORT)(cxScreen / 2 + (SHORT)(rc.left - rc.right) / 2),
+               (SHORT)(cyScreen / 2 + (SHORT)(rc.top - rc.bottom) / 2), (SHORT)(rc.right - rc.left),
+               (SHORT)(rc.bottom - rc.top), FALSE);
+
+    PostMessage(GetDlgItem(hDlg, IDC_PROMPTEDIT), EM_LIMITTEXT, MAXPASSWORD, 0);
+    ShowWindow(hDlg, SW_SHOWNORMAL);
+    EnableMenuItem(GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_DISABLED | MF_GRAYED);
+}
+
+/* OK in the prompt: TRUE and the prompt ends when the typed password matches
+ * the stored one; otherwise the notice, then the prompt ends with FALSE. */
+static BOOL CheckPassword(HWND hDlg, HINSTANCE hInst) {
+    char szTyped[PASSWORDBUF];
+    char szStored[PASSWORDBUF];
+
+    szTyped[0] = '\0';
+    szStored[0] = '\0';
+    GetDlgItemText(hDlg, IDC_PROMPTEDIT, szTyped, sizeof(szTyped));
+    GetPrivateProfileString(szScreenSaver, szPassword, "", szStored, sizeof(szStored), szIniFile);
+    ConvertString(szTyped);
+
+    if (SameStoredForm(szStored, szTyped)) {
+        EndDialog(hDlg, TRUE);
+        return TRUE;
+    }
+
+    /* The flag goes up before the notice exists, so that the prompt lets its
+     * own notice take the activation. */
+    bInvalidUp = TRUE;
+    lpInvalidProc = MakeProcInstance((FARPROC)DLGINVALIDPASSWORD, hInst);
+    if (lpInvalidProc) {
+        DialogBox(hInst, MAKEINTRESOURCE(IDD_INVALIDPASSWORD), hDlg, (DLGPROC)lpInvalidProc);
+        FreeProcInstance(lpInvalidProc);
+        lpInvalidProc = NULL;
+    }
+    bInvalidUp = FALSE;
+
+    GetSystemMenu(hDlg, TRUE);
+    EndDialog(hDlg, FALSE);
+    return FALSE;
+}
+
+/* While it is up (and its notice is not) the prompt keeps the activation and
+ * refuses the system commands that would switch away from it. */
+BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HINSTANCE hInst = (HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE);
+
+    (void)lParam;
+
+    switch (msg) {
+        case WM_INITDIALOG:
+            OpenPrompt(hDlg);
+            return TRUE;
+
+        case WM_ACTIVATE:
+        case WM_ACTIVATEAPP:
+        case WM_NCACTIVATE:
+            if (wParam == 0 && !bInvalidUp) return TRUE;
+            return FALSE;
+
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDOK:
+                    return CheckPassword(hDlg, hInst);
+                case IDCANCEL:
+                    GetSystemMenu(hDlg, TRUE);
+                    EndDialog(hDlg, FALSE);
+                    return FALSE;
+            }
+            return FALSE;
+
+        case WM_SYSCOMMAND:
+            switch (wParam) {
+                case SC_NEXTWINDOW:
+                case SC_PREVWINDOW:
+                    return bInvalidUp ? FALSE : TRUE;
+                case SC_CLOSE:
+                case SC_TASKLIST:
+                case SC_HOTKEY:
+                    return TRUE;
+            }
+            return FALSE;
+    }
+    return FALSE;
+}
+
+/* Until it is dismissed the notice keeps its active caption and refuses to
+ * switch windows; any command dismisses it. */
+BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+
+    switch (msg) {
+        case WM_INITDIALOG:
+            bInvalidDone = FALSE;
+            SendDlgItemMessage(hDlg, IDC_PROMPTICON, STM_SETICON, (WPARAM)LoadIcon(0, IDI_HAND), 0);
+            ShowWindow(hDlg, SW_SHOWNORMAL);
+            SetWindowText(hDlg, szName);
+            return TRUE;
+
+        case WM_COMMAND:
+            bInvalidDone = TRUE;
+            EndDialog(hDlg, TRUE);
+            return TRUE;
+
+        case WM_NCACTIVATE:
+            if (wParam == 0 && !bInvalidDone) return TRUE;
+            return FALSE;
+
+        case WM_SYSCOMMAND:
+            switch (wParam) {
+                case SC_NEXTWINDOW:
+                case SC_PREVWINDOW:
+                case SC_TASKLIST:
+                case SC_HOTKEY:
+                    return TRUE;
+            }
+            return FALSE;
+    }
+    return FALSE;
+}
+
+/* ---- Change-password dialog ---- */
+
+/* Set mode when no password is stored (type the new one twice), change mode
+ * when one is (type the old one first). */
+static void OpenChangePassword(HWND hDlg) {
+    hOldEdit = GetDlgItem(hDlg, IDC_OLDEDIT);
+    hNewEdit = GetDlgItem(hDlg, IDC_NEWEDIT);
+    hRetypeEdit = GetDlgItem(hDlg, IDC_RETYPEEDIT);
+    hOKButton = GetDlgItem(hDlg, IDOK);
+    hOldLabel = GetDlgItem(hDlg, IDC_OLDLABEL);
+    hNewLabel = GetDlgItem(hDlg, IDC_NEWLABEL);
+    hRetypeLabel = GetDlgItem(hDlg, IDC_RETYPELABEL);
+
+    PostMessage(hOldEdit, EM_LIMITTEXT, MAXPASSWORD, 0);
+    PostMessage(hNewEdit, EM_LIMITTEXT, MAXPASSWORD, 0);
+    PostMessage(hRetypeEdit, EM_LIMITTEXT, MAXPASSWORD, 0);
+
+    szStoredPW[0] = '\0';
+    GetPrivateProfileString(szScreenSaver, szPassword, "", szStoredPW, sizeof(szStoredPW), szIniFile);
+
+    if (szStoredPW[0]) {
+        EnableWindow(hNewEdit, FALSE);
+        EnableWindow(hNewLabel, FALSE);
+        EnableWindow(hRetypeEdit, FALSE);
+        EnableWindow(hRetypeLabel, FALSE);
+        SetFocus(hOldEdit);
+    } else {
+        EnableWindow(hOldEdit, FALSE);
+        EnableWindow(hOldLabel, FALSE);
+        SendMessage(hDlg, DM_SETDEFID, IDCANCEL, 0);
+        EnableWindow(hOKButton, FALSE);
+        SetFocus(hNewEdit);
+    }
+}
+
+/* The new fields are usable only while the Old field holds text. */
+static void OldFieldChanged(HWND hDlg) {
+    char szBuf[PASSWORDBUF];
+    BOOL fEnable;
+
+    szBuf[0] = '\0';
+    GetDlgItemText(hDlg, IDC_OLDEDIT, szBuf, sizeof(szBuf));
+    fEnable = szBuf[0] ? TRUE : FALSE;
+    EnableWindow(hNewEdit, fEnable);
+    EnableWindow(hNewLabel, fEnable);
+    EnableWindow(hRetypeEdit, fEnable);
+    EnableWindow(hRetypeLabel, fEnable);
+}
+
+/* In set mode OK is usable, and the default, only while the New field holds
+ * text; in change mode OK stays usable. */
+static void NewFieldChanged(HWND hDlg) {
+    char szBuf[PASSWORDBUF];
+
+    szBuf[0] = '\0';
+    GetDlgItemText(hDlg, IDC_NEWEDIT, szBuf, sizeof(szBuf));
+    if (szStoredPW[0]) {
+        EnableWindow(hOKButton, TRUE);
+    } else {
+        SendMessage(hDlg, DM_SETDEFID, szBuf[0] ? IDOK : IDCANCEL, 0);
+        EnableWindow(hOKButton, szBuf[0] ? TRUE : FALSE);
+    }
+}
+
+/* OK: check the old password (change mode), then that New and Retype agree,
+ * then store the conversion of the new one. TRUE when it was stored. */
+static BOOL ConfirmPassword(HWND hDlg) {
+    char szOld[PASSWORDBUF];
+    char szNew[PASSWORDBUF];
+    char szRetype[PASSWORDBUF];
+
+    szOld[0] = '\0';
+    szNew[0] = '\0';
+    szRetype[0] = '\0';
+    GetDlgItemText(hDlg, IDC_OLDEDIT, szOld, sizeof(szOld));
+    ConvertString(szOld);
+    GetDlgItemText(hDlg, IDC_NEWEDIT, szNew, sizeof(szNew));
+    GetDlgItemText(hDlg, IDC_RETYPEEDIT, szRetype, sizeof(szRetype));
+
+    if (szStoredPW[0] && !SameStoredForm(szOld, szStoredPW)) {
+        MessageBox(hDlg, szBadOldPW, szChangePW, MB_ICONHAND);
+        SetDlgItemText(hDlg, IDC_NEWEDIT, "");
+        SetDlgItemText(hDlg, IDC_RETYPEEDIT, "");
+        SetDlgItemText(hDlg, IDC_OLDEDIT, "");
+        SetFocus(hOldEdit);
+        return FALSE;
+    }
+
+    /* Typed twice alike but for case is the same password: it is upper-cased
+     * before it is stored. */
+    if (lstrcmpi(szNew, szRetype)) {
+        MessageBox(hDlg, szDifferentPW, szChangePW, MB_ICONHAND);
+        SetDlgItemText(hDlg, IDC_NEWEDIT, "");
+        SetDlgItemText(hDlg, IDC_RETYPEEDIT, "");
+        SetFocus(hNewEdit);
+        return FALSE;
+    }
+
+    EndDialog(hDlg, TRUE);
+    ConvertString(szNew);
+    /* The dialog's result says whether the password was stored. */
+    if (!WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile)) EndDialog(hDlg, FALSE);
+    if (bHelpCalled) WinHelp(hDlg, szHelpFile, HELP_QUIT, 0);
+    return TRUE;
+}
+
+static void ChangePasswordHelp(HWND hDlg) {
+    bHelpCalled = WinHelp(hDlg, szHelpFile, HELP_CONTEXT, IDH_CHANGEPASSWORD);
+    if (!bHelpCalled) MessageBox(hDlg, szNoHelpMemory, szName, MB_OK);
+}
+
+BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+
+    /* A help message of 0 was never registered: it is not WM_NULL's. */
+    if (MyHelpMessage && msg == MyHelpMessage) {
+        ChangePasswordHelp(hDlg);
+        return FALSE;
+    }
+
+    switch (msg) {
+        case WM_INITDIALOG:
+            OpenChangePassword(hDlg);
+            return FALSE; /* the focus is set */
+
+        case WM_COMMAND:
+            /* By the control alone: every command from a field, whatever
+             * caused it, runs that field's rule. */
+            switch (wParam) {
+                case IDOK:
+                    return ConfirmPassword(hDlg);
+                case IDCANCEL:
+                    EndDialog(hDlg, FALSE);
+                    if (bHelpCalled) WinHelp(hDlg, szHelpFile, HELP_QUIT, 0);
+                    return FALSE;
+                case IDC_OLDEDIT:
+                    OldFieldChanged(hDlg);
+                    return FALSE;
+                case IDC_NEWEDIT:
+                    NewFieldChanged(hDlg);
+                    return FALSE;
+                case IDC_PWHELP:
+                    ChangePasswordHelp(hDlg);
+                    return FALSE;
+            }
+            return FALSE;
+    }
+    return FALSE;
+}

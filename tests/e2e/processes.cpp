@@ -1,0 +1,214 @@
+// fork and exec with a fixed environment, process groups, time-limited
+// waits, and the X server's start-up handshake on a pipe.
+#include "e2e/processes.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+Environment current_environment() {
+    Environment env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const size_t eq = entry.find('=');
+        if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    return env;
+}
+
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brivel-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) m_path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string Exit::describe() const {
+    return exited ? "exit code " + std::to_string(code) : "signal " + std::to_string(signal);
+}
+
+namespace {
+
+Exit exit_of(int status) {
+    Exit e;
+    if (WIFEXITED(status)) {
+        e.exited = true;
+        e.code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        e.signal = WTERMSIG(status);
+    }
+    return e;
+}
+
+void redirect(int fd, const std::string& path) {
+    const int f = ::open(path.empty() ? "/dev/null" : path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (f >= 0 && f != fd) {
+        ::dup2(f, fd);
+        ::close(f);
+    }
+}
+
+}  // namespace
+
+Child::Child(const std::vector<std::string>& argv, const Environment& env, const std::string& out_path,
+             const std::string& err_path, int keep_fd) {
+    // Everything the child needs is made before fork: after it, only
+    // async-signal-safe calls.
+    std::vector<std::string> env_entries;
+    for (const auto& [k, v] : env) env_entries.push_back(k + "=" + v);
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string& e : env_entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t parent = ::getpid();
+
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::setpgid(0, 0);
+        // Dies with the test binary, whatever kills that.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        redirect(STDOUT_FILENO, out_path);
+        redirect(STDERR_FILENO, err_path);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (in >= 0) ::dup2(in, STDIN_FILENO);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keep_fd) ::close(fd);
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
+    // Set on both sides, so that the group exists whoever runs first.
+    if (m_pid > 0) ::setpgid(m_pid, m_pid);
+}
+
+Child::~Child() {
+    kill();
+}
+
+bool Child::running() {
+    return started() && !wait_exit(0ms);
+}
+
+std::optional<Exit> Child::wait_exit(std::chrono::milliseconds limit) {
+    if (m_exit || !started()) return m_exit;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid) {
+            m_exit = exit_of(status);
+            // Whatever it left in its group goes with it.
+            ::kill(-m_pid, SIGKILL);
+            return m_exit;
+        }
+        if (r < 0 && errno != EINTR) return std::nullopt;
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+void Child::kill() {
+    if (!started() || m_exit) return;
+    ::kill(-m_pid, SIGKILL);
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_exit = exit_of(status);
+}
+
+std::chrono::duration<double> Child::cpu_time() const {
+    std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name, which is in parentheses and may
+    // hold blanks: state, ppid, ..., utime (14th field), stime (15th).
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return std::chrono::duration<double>(-1);
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return std::chrono::duration<double>(static_cast<double>(utime + stime) / ::sysconf(_SC_CLK_TCK));
+}
+
+std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environment& env,
+                             std::chrono::milliseconds limit) {
+    Child tool(argv, env);
+    if (!tool.started()) return std::nullopt;
+    return tool.wait_exit(limit);
+}
+
+VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path& log) {
+    const std::string xvfb = find_program("Xvfb");
+    if (xvfb.empty()) {
+        m_error = "Xvfb is not installed";
+        return;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        m_error = "pipe failed";
+        return;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    m_server.emplace(std::vector<std::string>{xvfb, "-displayfd", fd, "-screen", "0", geometry, "-nolisten", "tcp"},
+                     current_environment(), "", log.string(), fds[1]);
+    ::close(fds[1]);
+    // The server writes its display number and a newline once it accepts
+    // connections; end of file means it gave up.
+    std::string number;
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (number.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left <= 0ms || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buf[32];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        std::ifstream said(log);
+        m_error = "Xvfb did not start: " + std::string(std::istreambuf_iterator<char>(said), {});
+        m_server.reset();
+        return;
+    }
+    m_name = ":" + number.substr(0, number.find('\n'));
+}
+
+}  // namespace e2e

@@ -1,0 +1,95 @@
+// The processes of an end-to-end test: a private X server, the program
+// under test and the X tools that drive it. Every one is killed, with its
+// whole process group, when its guard goes (and by the kernel if the test
+// binary itself dies), and every wait has a time limit, so that no failure
+// can leave a process behind or hang the suite.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Environment = std::map<std::string, std::string>;
+
+// This process's environment, to change for a child.
+Environment current_environment();
+
+// The full path of a program found on PATH, or empty.
+std::string find_program(const std::string& name);
+
+// A fresh directory that is removed, with everything in it, at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// How a child ended.
+struct Exit {
+    bool exited = false;  // by exit(), with `code`; else by signal `signal`
+    int code = 0;
+    int signal = 0;
+    std::string describe() const;
+};
+
+class Child {
+public:
+    // Starts `argv[0]` (a full path) with exactly `env`; standard output
+    // and error go to the files given (the null device when empty).
+    // `keep_fd`, when not -1, stays open in the child under that number.
+    Child(const std::vector<std::string>& argv, const Environment& env, const std::string& out_path = "",
+          const std::string& err_path = "", int keep_fd = -1);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    bool started() const { return m_pid > 0; }
+    // Waits at most `limit` for the child to end; empty if it still runs.
+    std::optional<Exit> wait_exit(std::chrono::milliseconds limit);
+    bool running();
+    // Kills the child's process group and collects the child.
+    void kill();
+    // The processor time (user + system) the child has used so far.
+    std::chrono::duration<double> cpu_time() const;
+
+private:
+    pid_t m_pid = -1;
+    std::optional<Exit> m_exit;
+};
+
+// Runs a tool to its end, at most `limit`; empty (after killing it) when
+// it did not end in time or could not start.
+std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environment& env,
+                             std::chrono::milliseconds limit = 5s);
+
+// A private X server, `Xvfb -displayfd FD -screen 0 WxHx24 -nolisten tcp`,
+// on a display number it picks itself; what it says goes to `log`.
+class VirtualScreen {
+public:
+    VirtualScreen(int width, int height, const std::filesystem::path& log);
+    // ":N", or empty when the server did not come up (see error()).
+    const std::string& name() const { return m_name; }
+    const std::string& error() const { return m_error; }
+
+private:
+    std::optional<Child> m_server;
+    std::string m_name;
+    std::string m_error;
+};
+
+}  // namespace e2e
