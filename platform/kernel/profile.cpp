@@ -74,6 +74,7 @@ bool valid_key(std::string_view key) {
 
 Profile Profile::parse(std::string_view text) {
     Profile profile;
+    profile.m_lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     bool first_end = true;
     while (!text.empty()) {
         std::size_t nl = text.find('\n');

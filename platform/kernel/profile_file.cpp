@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -103,6 +104,9 @@ ProfileText read_profile_file(const fs::path& path) {
         result.text.append(buffer, static_cast<std::size_t>(n));
         if (result.text.size() > PROFILE_SIZE_LIMIT) return result;
     }
+    auto lines = static_cast<std::size_t>(std::count(result.text.begin(), result.text.end(), '\n'));
+    if (!result.text.empty() && result.text.back() != '\n') ++lines;
+    if (lines > PROFILE_LINE_LIMIT) return result;
     result.status = ProfileText::READ;
     return result;
 }

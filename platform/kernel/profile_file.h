@@ -9,10 +9,11 @@
 // link stays and its target is replaced. On any failure the old file is
 // left untouched and no temporary file remains.
 //
-// Files above PROFILE_SIZE_LIMIT are refused: reading them fails, and so
-// a write to them fails too, rather than a runaway file being read into
-// memory at each call. Anything below it is read whole, however long its
-// lines.
+// Absurd files are refused: one above PROFILE_SIZE_LIMIT bytes or with
+// more than PROFILE_LINE_LIMIT lines fails to read, and so a write to it
+// fails too, rather than a runaway file being held in memory at each call
+// (or replaced by the little a write would know of it). Anything within the
+// limits is read whole, however long its lines.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,8 @@
 
 namespace rt {
 
-constexpr std::uintmax_t PROFILE_SIZE_LIMIT = 64u << 20;
+constexpr std::uintmax_t PROFILE_SIZE_LIMIT = 16u << 20;
+constexpr std::size_t PROFILE_LINE_LIMIT = 1u << 20;
 
 struct ProfileText {
     enum Status { READ, MISSING, FAILED };
@@ -31,7 +33,7 @@ struct ProfileText {
 };
 
 // MISSING when the file or its folder does not exist; FAILED when it exists
-// but cannot be read as a regular file of at most PROFILE_SIZE_LIMIT bytes.
+// but cannot be read as a regular file within the limits.
 ProfileText read_profile_file(const std::filesystem::path& path);
 
 // Replaces (or creates) the file with the text. With create_folder, a

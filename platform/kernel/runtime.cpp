@@ -83,7 +83,10 @@ bool Runtime::next_message(MSG& out, HWND filter, UINT min, UINT max, bool remov
         }
         if (!wait) return false;
         flush();
-        if (!m_display->wait(*this, m_timers.next_due())) {
+        // Wait for the next timer the caller can take; others do not wake it.
+        const std::optional<uint64_t> deadline =
+            in_range(WM_TIMER, min, max) ? m_timers.next_due(filter) : std::optional<uint64_t>();
+        if (!m_display->wait(*this, deadline)) {
             std::fprintf(stderr, "brivel: script ended while the program is still running\n");
             std::fflush(stderr);
             std::exit(3);

@@ -1,5 +1,6 @@
 #include "kernel/startup.h"
 
+#include "display/headless/cp1252.h"
 #include "kernel/instance_lock.h"
 #include "kernel/runtime.h"
 
@@ -14,13 +15,16 @@ constexpr int TASK_INIT_FAILED = 255;
 constexpr WORD OTHER_INSTANCE_HANDLE = 0x1E06;
 
 // The command line as the system hands it over: the arguments after the
-// program's name, joined with single blanks, nothing trimmed.
+// program's name, joined with single blanks, nothing trimmed, in the
+// program's code page (bytes that are not UTF-8 are passed as they are).
 std::vector<char> command_line(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';
         line += argv[i];
     }
+    auto converted = utf8_text_to_cp1252(line);
+    if (auto* text = std::get_if<std::string>(&converted)) line = *text;
     return {line.begin(), line.end()};
 }
 

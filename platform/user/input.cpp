@@ -115,13 +115,17 @@ void Runtime::post_mouse(UINT message, HWND target, bool) {
 }
 
 void Runtime::deliver_mouse(const InputEvent& e) {
-    Point p{std::clamp(e.x, 0, m_display->width() - 1), std::clamp(e.y, 0, m_display->height() - 1)};
     auto target_at = [&](Point at) { return m_input.capture ? m_input.capture : m_windows.window_from_point(at); };
-    if (p != m_input.cursor) {
+    if (e.kind == InputEvent::Kind::mouse_move) {
+        const Point p{std::clamp(e.x, 0, m_display->width() - 1), std::clamp(e.y, 0, m_display->height() - 1)};
+        if (p == m_input.cursor) return;  // e.g. the echo of SetCursorPos
         m_input.cursor = p;
         if (HWND t = target_at(p)) post_mouse(WM_MOUSEMOVE, t, false);
+        return;
     }
-    if (e.kind == InputEvent::Kind::mouse_move) return;
+    // A button acts where the cursor is: a program may have moved it since
+    // the display saw the pointer last.
+    const Point p = m_input.cursor;
     HWND target = target_at(p);
     const int vk = button_vk(e.button);
     UINT message = down_message(e.button);

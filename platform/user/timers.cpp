@@ -58,10 +58,10 @@ std::optional<MSG> Timers::take_due(HWND filter, uint64_t now, bool remove) {
     return m;
 }
 
-std::optional<uint64_t> Timers::next_due() const {
+std::optional<uint64_t> Timers::next_due(HWND filter) const {
     std::optional<uint64_t> due;
     for (const Timer& t : m_timers)
-        if (!due || t.due < *due) due = t.due;
+        if ((!filter || t.hwnd == filter) && (!due || t.due < *due)) due = t.due;
     return due;
 }
 

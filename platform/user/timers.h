@@ -32,7 +32,8 @@ public:
     // The earliest due timer that passes the window filter, as a WM_TIMER
     // message; it is rescheduled when `remove` is set.
     std::optional<MSG> take_due(HWND filter, uint64_t now, bool remove);
-    std::optional<uint64_t> next_due() const;
+    // When the next timer that passes the window filter falls due.
+    std::optional<uint64_t> next_due(HWND filter = 0) const;
     TIMERPROC proc_for(LPARAM token) const;
     size_t count() const { return m_timers.size(); }
 

@@ -33,9 +33,11 @@ void set_visible(HWND hwnd, bool visible, bool activate) {
             Rect c = rt.windows().client_rect(*again);
             InvalidateRect(hwnd, nullptr, TRUE);
             if (rt.windows().really_visible(*again) && !c.empty()) {
+                // The erase is done once, whatever the window answers; its
+                // WM_PAINT then comes without another.
                 HDC hdc = GetDC(hwnd);
-                if (rt.send(hwnd, WM_ERASEBKGND, WPARAM(hdc.value), 0))
-                    if (Window* w2 = rt.windows().find(hwnd)) w2->erase_pending = false;
+                rt.send(hwnd, WM_ERASEBKGND, WPARAM(hdc.value), 0);
+                if (Window* w2 = rt.windows().find(hwnd)) w2->erase_pending = false;
                 ReleaseDC(hwnd, hdc);
             }
         }

@@ -136,8 +136,12 @@ std::optional<Exit> Child::wait_exit(std::chrono::milliseconds limit) {
     }
 }
 
-void Child::kill() {
+void Child::kill(std::chrono::milliseconds grace) {
     if (!started() || m_exit) return;
+    if (grace > 0ms) {
+        ::kill(m_pid, SIGTERM);
+        if (wait_exit(grace)) return;
+    }
     ::kill(-m_pid, SIGKILL);
     ::kill(m_pid, SIGKILL);
     int status = 0;
@@ -209,6 +213,10 @@ VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path&
         return;
     }
     m_name = ":" + number.substr(0, number.find('\n'));
+}
+
+VirtualScreen::~VirtualScreen() {
+    if (m_server) m_server->kill(2s);
 }
 
 }  // namespace e2e

@@ -62,8 +62,10 @@ public:
     // Waits at most `limit` for the child to end; empty if it still runs.
     std::optional<Exit> wait_exit(std::chrono::milliseconds limit);
     bool running();
-    // Kills the child's process group and collects the child.
-    void kill();
+    // Kills the child's process group and collects the child; with a
+    // grace period, asks it to end first (SIGTERM), which lets a server
+    // remove its sockets.
+    void kill(std::chrono::milliseconds grace = 0ms);
     // The processor time (user + system) the child has used so far.
     std::chrono::duration<double> cpu_time() const;
 
@@ -82,6 +84,9 @@ std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environ
 class VirtualScreen {
 public:
     VirtualScreen(int width, int height, const std::filesystem::path& log);
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
     // ":N", or empty when the server did not come up (see error()).
     const std::string& name() const { return m_name; }
     const std::string& error() const { return m_error; }

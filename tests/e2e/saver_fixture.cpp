@@ -27,6 +27,11 @@ std::filesystem::path source_dir() {
 // with it.
 constexpr unsigned WATCHDOG_SECONDS = 120;
 
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
 Environment saver_environment(const TempDir& dir, const std::string& display) {
@@ -137,7 +142,8 @@ std::optional<Image> SaverOnXvfb::wait_for_title(std::chrono::milliseconds limit
         if (wrong == 0) return last;
         if (const std::optional<Exit> end = m_saver->wait_exit(0ms)) {
             ADD_FAILURE() << "the program ended (" << end->describe()
-                          << ") before it showed the title; it said: " << saver_errors();
+                          << ") before it showed the title; it said: " << saver_errors() << "; the X server "
+                          << m_screen->name() << " said: " << file_text(m_dir.path() / "xvfb.log");
             return std::nullopt;
         }
         std::this_thread::sleep_for(50ms);
@@ -159,8 +165,7 @@ void SaverOnXvfb::xdotool(const std::vector<std::string>& args) {
 }
 
 std::string SaverOnXvfb::saver_errors() const {
-    std::ifstream err(m_dir.path() / "stderr");
-    return std::string(std::istreambuf_iterator<char>(err), {});
+    return file_text(m_dir.path() / "stderr");
 }
 
 }  // namespace e2e

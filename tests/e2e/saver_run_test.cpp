@@ -118,7 +118,9 @@ TEST_F(SaverOnXvfb, BouncesWithoutSpinning) {
     ASSERT_TRUE(at_early) << "frame 0 is not on a diagonal from the title's place at 3.5 s; "
                           << keep_screenshot(*early, "bouncing-early");
     EXPECT_GE(at_late->steps - at_early->steps, 20);
-    EXPECT_TRUE(at_late->dx == at_early->dx && at_late->dy == at_early->dy) << "the picture changed direction";
+    // (Still on the title's place, it lies on every diagonal.)
+    if (at_early->steps > 0)
+        EXPECT_TRUE(at_late->dx == at_early->dx && at_late->dy == at_early->dy) << "the picture changed direction";
 }
 
 }  // namespace

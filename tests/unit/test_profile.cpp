@@ -497,6 +497,15 @@ TEST_F(ProfileFiles, AFileThatCannotBeReadIsNotReplaced) {
     EXPECT_EQ(read_string("A", "k", "d"), "d");
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "w", "control.ini"));
     EXPECT_EQ(fs::file_size(ini()), huge);
+
+    // The most lines a file may have, then one more.
+    const std::string most = "[A]\nk=v\n" + std::string(rt::PROFILE_LINE_LIMIT - 2, '\n');
+    put(most);
+    EXPECT_EQ(read_string("A", "k", "d"), "v");
+    put(most + "x");
+    EXPECT_EQ(read_string("A", "k", "d"), "d");
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "w", "control.ini"));
+    EXPECT_EQ(fs::file_size(ini()), most.size() + 1);
     fs::remove(ini());
 
     fs::create_directory(ini());  // exists, but is no file

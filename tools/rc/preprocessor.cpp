@@ -204,7 +204,7 @@ void Preprocessor::process(std::string_view text, const std::string& file, const
                 logical += physical;
                 ++line;
             }
-            directive(trim(logical).substr(1), file, first_line, dir, depth, conditions, out);
+            directive(trim(logical).substr(1), file, first_line, dir, directives_only, depth, conditions, out);
             continue;
         }
         if (directives_only || (!conditions.empty() && !conditions.back().taking)) continue;
@@ -217,7 +217,8 @@ void Preprocessor::process(std::string_view text, const std::string& file, const
 }
 
 void Preprocessor::directive(std::string_view text, const std::string& file, int line, const fs::path& dir,
-                             int depth, std::vector<Conditional>& conditions, std::vector<Token>& out) {
+                             bool directives_only, int depth, std::vector<Conditional>& conditions,
+                             std::vector<Token>& out) {
     std::string_view rest = text;
     const std::string name(take_word(rest));
     const bool active = conditions.empty() || conditions.back().taking;
@@ -269,7 +270,7 @@ void Preprocessor::directive(std::string_view text, const std::string& file, int
     } else if (name == "undef") {
         m_macros.erase(std::string(take_word(rest)));
     } else if (name == "include") {
-        include(rest, file, line, dir, depth, out);
+        include(rest, file, line, dir, directives_only, depth, out);
     } else if (name == "pragma") {
         std::string_view r = rest;
         if (take_word(r) == "once") m_once.insert(fs::weakly_canonical(fs::path(file)));
@@ -282,8 +283,8 @@ void Preprocessor::directive(std::string_view text, const std::string& file, int
     }
 }
 
-void Preprocessor::include(std::string_view rest, const std::string& file, int line, const fs::path& dir, int depth,
-                           std::vector<Token>& out) {
+void Preprocessor::include(std::string_view rest, const std::string& file, int line, const fs::path& dir,
+                           bool in_header, int depth, std::vector<Token>& out) {
     rest = trim(rest);
     if (rest.size() < 2 || (rest.front() != '"' && rest.front() != '<'))
         throw Error(file, line, "#include needs a \"file\" or <file>");
@@ -311,6 +312,8 @@ void Preprocessor::include(std::string_view rest, const std::string& file, int l
         process(text.str(), candidate.string(), candidate.parent_path(), is_header(candidate), depth + 1, out);
         return;
     }
+    // A C header's own <system> headers carry nothing for a script.
+    if (in_header && close == '>') return;
     throw Error(file, line, "cannot find include file '" + name + "'");
 }
 

@@ -5,8 +5,9 @@
 //
 // An included C or C++ header (.h, .hpp, .c, ...) contributes only its
 // directives: its declarations are skipped, so a header that declares ids
-// for the program's code can be shared with the script. Any other included
-// file is read as more script.
+// for the program's code can be shared with the script; a <system> header
+// that such a header includes and that is not on the include path is
+// skipped too. Any other included file is read as more script.
 #pragma once
 
 #include "rc/token.h"
@@ -46,9 +47,9 @@ private:
     void process(std::string_view text, const std::string& file, const std::filesystem::path& dir,
                  bool directives_only, int depth, std::vector<Token>& out);
     void directive(std::string_view text, const std::string& file, int line, const std::filesystem::path& dir,
-                   int depth, std::vector<Conditional>& conditions, std::vector<Token>& out);
+                   bool directives_only, int depth, std::vector<Conditional>& conditions, std::vector<Token>& out);
     void include(std::string_view rest, const std::string& file, int line, const std::filesystem::path& dir,
-                 int depth, std::vector<Token>& out);
+                 bool in_header, int depth, std::vector<Token>& out);
     bool evaluate_condition(std::string_view text, const std::string& file, int line);
     std::vector<Token> expand(const std::vector<Token>& in, std::set<std::string>& active);
 

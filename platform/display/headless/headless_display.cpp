@@ -110,8 +110,8 @@ bool HeadlessDisplay::run(const script::Command& command, DisplayHost& host) {
         return false;
     }
     for (const InputEvent& e : events) host.deliver(e);
-    // Even a command with no events (none can have none today) counts as
-    // input, so the program is idle again before the next one.
+    // The program handles this input until it is idle before the next
+    // command is read.
     return true;
 }
 

@@ -58,10 +58,18 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
             return nullptr;
         }
     }
-    // Without a window system to talk to, SDL would try a bare console;
-    // SDL_VIDEODRIVER names one explicitly for those who want that.
-    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY") && !env_set("SDL_VIDEODRIVER"))
-        return no_display("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    // Left to itself, SDL falls back to a window that exists only in
+    // memory, which nobody would see or type into: it may use only the
+    // window systems the environment names. SDL_VIDEODRIVER still picks
+    // any driver explicitly, for those who want a bare console or that
+    // invisible window.
+    if (!env_set("SDL_VIDEODRIVER")) {
+        std::string drivers;
+        if (env_set("DISPLAY")) drivers = "x11";
+        if (env_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty()) return no_display("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
 
     // The window surface in X shared memory, not behind a software OpenGL
     // context: a tenth of the memory and a twentieth of the processor time.
@@ -69,6 +77,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     // A full-screen window that loses the focus stays where it is: the
     // program decides what the loss means.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SDL would turn SIGINT and SIGTERM into a quit event, which the
+    // program is free to refuse; they keep their usual meaning instead.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string reason = SDL_GetError();
         SDL_Quit();

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -65,6 +66,8 @@ private:
     void handle(DisplayHost& host, const SDL_Event& event);
     void handle_key_down(DisplayHost& host, const SDL_KeyboardEvent& key);
     void handle_window_event(DisplayHost& host, const SDL_WindowEvent& event);
+    // Characters without a key of their own, each as a key down and up.
+    void deliver_text(DisplayHost& host, std::string_view chars);
     void drain(DisplayHost& host);
     void after_events();
     Point to_screen(int window_x, int window_y) const;

@@ -7,8 +7,11 @@
 #include "display/sdl/sdl_keys.h"
 #include "display/sdl/sdl_text.h"
 
+#include "display/headless/keyboard.h"
+
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace rt {
 namespace {
@@ -98,8 +101,11 @@ void SdlDisplay::handle(DisplayHost& host, const SDL_Event& event) {
         case SDL_QUIT:
             in.kind = InputEvent::Kind::quit;
             break;
-        // Among the rest, text that no key down claimed (an input method's
-        // composition): the programs take characters only with their keys.
+        // Text that no key down claimed, from an input method: each
+        // character comes with a key of its own that names no key.
+        case SDL_TEXTINPUT:
+            deliver_text(host, cp1252_chars(event.text.text));
+            return;
         default:
             return;
     }
@@ -114,15 +120,33 @@ void SdlDisplay::handle_key_down(DisplayHost& host, const SDL_KeyboardEvent& key
     // SDL queues the text of a key right behind its key down, from the
     // same window-system event.
     SDL_Event next;
-    char text[sizeof next.text.text] = {};
+    std::string text;
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT &&
         SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
-        std::copy(std::begin(next.text.text), std::end(next.text.text), text);
-    if (const std::optional<uint8_t> control = control_char_for_key(in.vk, key.keysym.mod))
+        text = cp1252_chars(next.text.text);
+    if (const std::optional<uint8_t> control = control_char_for_key(in.vk, key.keysym.mod)) {
         in.ch = *control;
-    else
-        in.ch = first_cp1252_char(text);
+        text.clear();
+    } else if (!text.empty()) {
+        in.ch = static_cast<uint8_t>(text[0]);
+        text.erase(0, 1);
+    }
     host.deliver(in);
+    // A dead key that did not combine gives two characters with one key.
+    deliver_text(host, text);
+}
+
+void SdlDisplay::deliver_text(DisplayHost& host, std::string_view chars) {
+    for (const char c : chars) {
+        InputEvent in;
+        in.kind = InputEvent::Kind::key_down;
+        in.vk = VK_NEUTRAL_CHAR;
+        in.ch = static_cast<uint8_t>(c);
+        host.deliver(in);
+        in.kind = InputEvent::Kind::key_up;
+        in.ch = 0;
+        host.deliver(in);
+    }
 }
 
 void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& event) {

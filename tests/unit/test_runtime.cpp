@@ -1,0 +1,212 @@
+// The runtime's services as the saver relies on them: timers, the order of
+// the queue, handles of distinct types, resources, drawing and stacking.
+#include "runtime_fixture.h"
+#include "scrnsave.h"
+
+#include <type_traits>
+#include <vector>
+
+static_assert(!std::is_convertible_v<HBITMAP, HWND>, "a bitmap handle must not pass for a window handle");
+static_assert(!std::is_convertible_v<HWND, HDC>);
+static_assert(std::is_convertible_v<HBITMAP, HGDIOBJ>);
+static_assert(sizeof(HWND) == 2 && sizeof(BOOL) == 2 && sizeof(WPARAM) == 2 && sizeof(UINT) == 2);
+static_assert(sizeof(LPARAM) == 4 && sizeof(LRESULT) == 4 && sizeof(LONG) == 4 && sizeof(DWORD) == 4);
+
+namespace {
+
+std::vector<MSG> g_seen;
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_TIMER || msg == WM_USER || msg == WM_CHAR || msg == WM_KEYDOWN)
+        g_seen.push_back({hwnd, msg, wParam, lParam, GetTickCount(), {}});
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+HWND make_window(HINSTANCE inst, DWORD ex_style = 0, int x = 0, int y = 0, int w = 640, int h = 480) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.hInstance = inst;
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = "TestWindow";
+    RegisterClass(&wc);  // the second registration fails; the class stays
+    return CreateWindowEx(ex_style, "TestWindow", "", WS_POPUP | WS_VISIBLE, x, y, w, h, 0, 0, inst, nullptr);
+}
+
+}  // namespace
+
+class Timers : public RuntimeTest {
+protected:
+    Timers() : RuntimeTest(640, 480, "wait 1000\nwait 1000\n") { g_seen.clear(); }
+};
+
+TEST_F(Timers, DeliverOnTheVirtualClockWithoutABacklog) {
+    HWND w = make_window(instance());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(SetTimer(w, 7, 100, nullptr), 7);
+    // The same window and id replace the timer: it now ticks every 250 ms.
+    EXPECT_EQ(SetTimer(w, 7, 250, nullptr), 7);
+    MSG m;
+    std::vector<DWORD> ticks;
+    while (ticks.size() < 4 && GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_TIMER) ticks.push_back(GetTickCount());
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(ticks, (std::vector<DWORD>{250, 500, 750, 1000}));
+    // A program that did not look at its queue for a long time gets one
+    // tick, not all it missed.
+    runtime().timers().set(w, 8, 10, nullptr, runtime().now() - 1000);
+    int due = 0;
+    while (PeekMessage(&m, 0, WM_TIMER, WM_TIMER, PM_REMOVE))
+        if (m.wParam == 8) ++due;
+    EXPECT_EQ(due, 1);
+    EXPECT_TRUE(KillTimer(w, 7));
+    EXPECT_FALSE(KillTimer(w, 7));
+}
+
+namespace {
+std::vector<DWORD> g_callback_times;
+void CALLBACK OnTick(HWND, UINT msg, UINT, DWORD time) {
+    if (msg == WM_TIMER) g_callback_times.push_back(time);
+}
+}  // namespace
+
+TEST_F(Timers, CallTheirProcedureInsteadOfTheWindow) {
+    HWND w = make_window(instance());
+    g_callback_times.clear();
+    SetTimer(w, 3, 400, OnTick);
+    MSG m;
+    while (g_callback_times.size() < 2 && GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    EXPECT_EQ(g_callback_times, (std::vector<DWORD>{400, 800}));
+    for (const MSG& seen : g_seen) EXPECT_NE(seen.message, WM_TIMER) << "the window got a tick meant for the procedure";
+}
+
+class Queue : public RuntimeTest {};
+
+TEST_F(Queue, PostedMessagesComeBeforeInputAndCharactersFollowTheirKey) {
+    g_seen.clear();
+    HWND w = make_window(instance());
+    pump();
+    g_seen.clear();
+    SetFocus(w);
+    runtime().deliver({rt::InputEvent::Kind::key_down, 'A', 'a'});
+    PostMessage(w, WM_USER, 1, 0);
+    pump();
+    ASSERT_EQ(g_seen.size(), 3u);
+    EXPECT_EQ(g_seen[0].message, WM_USER);
+    EXPECT_EQ(g_seen[1].message, WM_KEYDOWN);
+    EXPECT_EQ(g_seen[1].wParam, 'A');
+    EXPECT_EQ(g_seen[2].message, WM_CHAR);
+    EXPECT_EQ(g_seen[2].wParam, 'a');
+}
+
+TEST_F(Queue, QuitEndsTheLoopWithItsCode) {
+    PostQuitMessage(42);
+    MSG m;
+    EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
+    EXPECT_EQ(m.wParam, 42);
+}
+
+class Resources : public RuntimeTest {};
+
+TEST_F(Resources, LoadStringCutsToTheLimitLessOne) {
+    char buf[40];
+    EXPECT_EQ(LoadString(instance(), 1007, buf, sizeof buf), 25);
+    EXPECT_STREQ(buf, "Screen Saver.Brivel Saver");
+    EXPECT_EQ(LoadString(instance(), 1007, buf, 7), 6);
+    EXPECT_STREQ(buf, "Screen");
+    strcpy(buf, "kept");
+    EXPECT_EQ(LoadString(instance(), 999, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "kept");
+}
+
+TEST_F(Resources, BitmapsAreFoundWithoutRegardToCase) {
+    HBITMAP lower = LoadBitmap(instance(), "titlebmp");
+    HBITMAP upper = LoadBitmap(instance(), "BOUNCEDIB");
+    ASSERT_TRUE(lower);
+    ASSERT_TRUE(upper);
+    EXPECT_NE(lower, (HBITMAP)upper);
+    BITMAP bm{};
+    EXPECT_EQ(GetObject(upper, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 369);
+    EXPECT_EQ(bm.bmHeight, 1083);
+    EXPECT_FALSE(LoadBitmap(instance(), "nosuchbmp"));
+    EXPECT_TRUE(DeleteObject(lower));
+    EXPECT_TRUE(DeleteObject(upper));
+    EXPECT_EQ(runtime().live_counts().gdi_objects, 0u);
+}
+
+TEST_F(Resources, ProcInstancesOnlyForExportedProcedures) {
+    FARPROC p = MakeProcInstance((FARPROC)ScreenSaverProc, instance());
+    EXPECT_EQ(p, (FARPROC)ScreenSaverProc);
+    EXPECT_EQ(runtime().live_counts().proc_instances, 1u);
+    FreeProcInstance(p);
+    EXPECT_EQ(runtime().live_counts().proc_instances, 0u);
+    // DEFSCREENSAVERPROC is called directly and not exported.
+    EXPECT_FALSE(MakeProcInstance((FARPROC)DEFSCREENSAVERPROC, instance()));
+    EXPECT_EQ(GetProcAddress(instance(), "screensaverproc"), (FARPROC)ScreenSaverProc);
+    EXPECT_FALSE(GetProcAddress(instance(), "RegisterPenApp"));
+}
+
+class Drawing : public RuntimeTest {};
+
+TEST_F(Drawing, AWindowInFrontIsNeverOverdrawn) {
+    HWND back = make_window(instance());
+    HWND front = make_window(instance(), WS_EX_TOPMOST, 100, 100, 50, 50);
+    pump();
+    HDC dc = GetDC(front);
+    RECT all{0, 0, 50, 50};
+    HBRUSH white = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    FillRect(dc, &all, white);
+    ReleaseDC(front, dc);
+    // The window behind draws grey over the whole screen.
+    dc = GetDC(back);
+    RECT screen{0, 0, 640, 480};
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    FillRect(dc, &screen, grey);
+    ReleaseDC(back, dc);
+    DeleteObject(grey);
+    runtime().flush();
+    const rt::Canvas& shown = runtime().display().screen();
+    EXPECT_EQ(shown.at(120, 120), 0xFFFFFFu);
+    EXPECT_EQ(shown.at(99, 120), 0x808080u);
+    EXPECT_EQ(shown.at(150, 150), 0x808080u);
+    // Once the front window is gone, the picture behind shows.
+    DestroyWindow(front);
+    runtime().flush();
+    EXPECT_EQ(runtime().display().screen().at(120, 120), 0x808080u);
+    EXPECT_EQ(runtime().live_counts().dcs, 0u);
+}
+
+TEST_F(Drawing, SelectObjectGivesBackWhatItReplaced) {
+    HDC screen = GetDC(make_window(instance()));
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = LoadBitmap(instance(), "TITLEBMP");
+    HGDIOBJ first = SelectObject(mem, bmp);
+    EXPECT_TRUE(first);
+    EXPECT_EQ(SelectObject(mem, first), (HGDIOBJ)bmp);
+    // A selected bitmap cannot be deleted; once released it can.
+    SelectObject(mem, bmp);
+    EXPECT_FALSE(DeleteObject(bmp));
+    DeleteDC(mem);
+    EXPECT_TRUE(DeleteObject(bmp));
+}
+
+class ShellRules : public RuntimeTest {};
+
+TEST_F(ShellRules, SystemCommandsAreRefusedOnlyWhenComparedWhole) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DEFSCREENSAVERPROC;
+    wc.hInstance = instance();
+    wc.lpszClassName = "ShellOnly";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND w = CreateWindowEx(0, "ShellOnly", "", WS_POPUP, 0, 0, 10, 10, 0, 0, instance(), nullptr);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(SendMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+    EXPECT_EQ(SendMessage(w, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(SendMessage(w, WM_NCACTIVATE, FALSE, 0), 0) << "the saver lets go of the activation";
+    EXPECT_NE(SendMessage(w, WM_NCACTIVATE, TRUE, 0), 0);
+    // SC_CLOSE with its low bits set is another command: default processing closes.
+    SendMessage(w, WM_SYSCOMMAND, SC_CLOSE | 0x0002, 0);
+    EXPECT_FALSE(IsWindow(w));
+}
