@@ -176,15 +176,27 @@ std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environ
 }
 
 VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path& log) {
+    // A server that comes up but cannot be reached, or is not the one
+    // asked for (another test's server on a number this one was told
+    // about), is replaced by a fresh one.
+    for (int attempt = 0; attempt < 3 && !start(width, height, log); ++attempt) {
+    }
+}
+
+bool VirtualScreen::start(int width, int height, const std::filesystem::path& log) {
+    m_connection.reset();
+    if (m_server) m_server->kill(2s);
+    m_server.reset();
+    m_name.clear();
     const std::string xvfb = find_program("Xvfb");
     if (xvfb.empty()) {
         m_error = "Xvfb is not installed";
-        return;
+        return true;  // nothing to try again
     }
     int fds[2];
     if (::pipe(fds) != 0) {
         m_error = "pipe failed";
-        return;
+        return true;
     }
     const std::string fd = std::to_string(fds[1]);
     const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -210,12 +222,20 @@ VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path&
         std::ifstream said(log);
         m_error = "Xvfb did not start: " + std::string(std::istreambuf_iterator<char>(said), {});
         m_server.reset();
-        return;
+        return false;
     }
-    m_name = ":" + number.substr(0, number.find('\n'));
+    const std::string name = ":" + number.substr(0, number.find('\n'));
+    m_connection.emplace(name);
+    if (!m_connection->ok() || m_connection->screen_size() != std::pair{width, height}) {
+        m_error = "Xvfb said it runs on " + name + ", but that display cannot be reached or is another one";
+        return false;
+    }
+    m_name = name;
+    return true;
 }
 
 VirtualScreen::~VirtualScreen() {
+    m_connection.reset();
     if (m_server) m_server->kill(2s);
 }
 

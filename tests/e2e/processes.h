@@ -5,6 +5,8 @@
 // can leave a process behind or hang the suite.
 #pragma once
 
+#include "e2e/x11_screenshot.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -80,19 +82,28 @@ std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environ
                              std::chrono::milliseconds limit = 5s);
 
 // A private X server, `Xvfb -displayfd FD -screen 0 WxHx24 -nolisten tcp`,
-// on a display number it picks itself; what it says goes to `log`.
+// on a display number it picks itself; what it says goes to `log`. The
+// screen holds a connection of its own for as long as it runs: a server
+// whose last client leaves resets itself, and a client that connects just
+// then can be turned away.
 class VirtualScreen {
 public:
     VirtualScreen(int width, int height, const std::filesystem::path& log);
     ~VirtualScreen();
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
+
     // ":N", or empty when the server did not come up (see error()).
     const std::string& name() const { return m_name; }
     const std::string& error() const { return m_error; }
+    // The connection to it (ok() only when name() is not empty).
+    XConnection& connection() { return *m_connection; }
 
 private:
+    bool start(int width, int height, const std::filesystem::path& log);
+
     std::optional<Child> m_server;
+    std::optional<XConnection> m_connection;
     std::string m_name;
     std::string m_error;
 };

@@ -1,8 +1,6 @@
 // The shared part of the saver's end-to-end tests.
 #include "e2e/saver_fixture.h"
 
-#include "e2e/x11_screenshot.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,7 +123,7 @@ void SaverOnXvfb::start_saver() {
 
 std::optional<Image> SaverOnXvfb::screenshot() {
     std::string error;
-    std::optional<Image> shot = take_screenshot(m_screen->name(), error);
+    std::optional<Image> shot = m_screen->connection().screenshot(error);
     if (!shot) ADD_FAILURE() << error;
     return shot;
 }

@@ -119,8 +119,9 @@ TEST_F(SaverOnXvfb, BouncesWithoutSpinning) {
                           << keep_screenshot(*early, "bouncing-early");
     EXPECT_GE(at_late->steps - at_early->steps, 20);
     // (Still on the title's place, it lies on every diagonal.)
-    if (at_early->steps > 0)
+    if (at_early->steps > 0) {
         EXPECT_TRUE(at_late->dx == at_early->dx && at_late->dy == at_early->dy) << "the picture changed direction";
+    }
 }
 
 }  // namespace

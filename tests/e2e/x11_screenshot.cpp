@@ -1,4 +1,4 @@
-// XGetImage of the root window, turned into 0x00RRGGBB by the visual's
+// XGetImage of the root window, turned into 0x00RRGGBB by the image's
 // channel masks so that any 24- or 32-bit server gives the same picture.
 #include "e2e/x11_screenshot.h"
 
@@ -22,23 +22,33 @@ uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-std::optional<Image> take_screenshot(const std::string& name, std::string& error) {
-    std::unique_ptr<::Display, int (*)(::Display*)> dpy(XOpenDisplay(name.c_str()), XCloseDisplay);
-    if (!dpy) {
-        error = "cannot connect to X display " + name;
+XConnection::XConnection(const std::string& name) : m_display(XOpenDisplay(name.c_str())) {}
+
+XConnection::~XConnection() {
+    if (m_display) XCloseDisplay(m_display);
+}
+
+std::pair<int, int> XConnection::screen_size() const {
+    if (!m_display) return {0, 0};
+    return {DisplayWidth(m_display, DefaultScreen(m_display)), DisplayHeight(m_display, DefaultScreen(m_display))};
+}
+
+std::optional<Image> XConnection::screenshot(std::string& error) {
+    if (!m_display) {
+        error = "no connection to the X server";
         return std::nullopt;
     }
-    const Window root = DefaultRootWindow(dpy.get());
+    const Window root = DefaultRootWindow(m_display);
     XWindowAttributes attrs;
-    if (!XGetWindowAttributes(dpy.get(), root, &attrs)) {
-        error = "cannot read the root window of " + name;
+    if (!XGetWindowAttributes(m_display, root, &attrs)) {
+        error = "cannot read the root window";
         return std::nullopt;
     }
     const auto destroy = [](XImage* i) { XDestroyImage(i); };
     std::unique_ptr<XImage, decltype(destroy)> shot(
-        XGetImage(dpy.get(), root, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap), destroy);
+        XGetImage(m_display, root, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap), destroy);
     if (!shot) {
-        error = "XGetImage failed on " + name;
+        error = "XGetImage failed";
         return std::nullopt;
     }
     Image image{attrs.width, attrs.height, std::vector<Rgb>(static_cast<size_t>(attrs.width) * attrs.height)};

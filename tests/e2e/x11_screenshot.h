@@ -1,5 +1,6 @@
-// A screenshot of an X display's root window, taken with XGetImage: the
-// pixels exactly as the server holds them (the pointer is not drawn in).
+// A connection to an X display, and screenshots of its root window taken
+// with XGetImage: the pixels exactly as the server holds them (the pointer
+// is not drawn in).
 #pragma once
 
 #include "e2e/image.h"
@@ -7,9 +8,26 @@
 #include <optional>
 #include <string>
 
+struct _XDisplay;
+
 namespace e2e {
 
-// The root window of display `name` (":3"), or empty with the reason.
-std::optional<Image> take_screenshot(const std::string& name, std::string& error);
+class XConnection {
+public:
+    // Connects to display `name` (":3"); ok() tells whether it could.
+    explicit XConnection(const std::string& name);
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+    // The size of the screen, {0, 0} without a connection.
+    std::pair<int, int> screen_size() const;
+    // The root window, or empty with the reason.
+    std::optional<Image> screenshot(std::string& error);
+
+private:
+    _XDisplay* m_display = nullptr;
+};
 
 }  // namespace e2e

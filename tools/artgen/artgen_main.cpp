@@ -17,9 +17,12 @@ int main(int argc, char** argv) {
     std::string out_dir, png_dir;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
-        if (arg == "--out-dir") out_dir = argv[i + 1];
-        else if (arg == "--png-dir") png_dir = argv[i + 1];
-        else out_dir.clear(), i = argc;
+        if (arg == "--out-dir")
+            out_dir = argv[i + 1];
+        else if (arg == "--png-dir")
+            png_dir = argv[i + 1];
+        else
+            out_dir.clear(), i = argc;
     }
     if (out_dir.empty() || argc % 2 == 0) {
         std::cerr << "usage: brivel_artgen --out-dir DIR [--png-dir DIR]\n";

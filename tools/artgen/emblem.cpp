@@ -19,7 +19,9 @@ constexpr float PI = 3.14159265358979f;
 struct Vec3 {
     float x, y, z;
 };
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec3 normalized(Vec3 v) {
     const float n = std::sqrt(dot(v, v));
     return {v.x / n, v.y / n, v.z / n};
@@ -64,7 +66,9 @@ float letter_distance(float x, float y) {
     return std::max({body, -upper_counter, -lower_counter});
 }
 
-bool ring_at(float x, float y) { return std::abs(std::hypot(x, y) - RING_RADIUS) < RING_TUBE; }
+bool ring_at(float x, float y) {
+    return std::abs(std::hypot(x, y) - RING_RADIUS) < RING_TUBE;
+}
 
 struct Phase {
     float gleam_angle;  // where on the ring the gleam is, radians, clockwise from the right
@@ -136,18 +140,24 @@ Shade shade(float x, float y, const Phase& phase) {
     float level = 0.16f + 0.42f * std::pow(across, 5.0f) * std::min(1.0f, d / 30.0f);
     level += 0.45f * (dot(n, LIGHT) - LIGHT.z);
     // Shadows of the letter and of the ring, cast towards the lower right.
-    if (letter_distance(x - 6, y - 7) < 0) level *= 0.12f;
-    else if (ring_at(x - 5, y - 6)) level *= 0.35f;
+    if (letter_distance(x - 6, y - 7) < 0)
+        level *= 0.12f;
+    else if (ring_at(x - 5, y - 6))
+        level *= 0.35f;
     return {level, Material::plate};
 }
 
 // The brightness order of the greys, to brighten and never darken.
 int rank(uint8_t c) {
     switch (c) {
-        case DARK_GREY: return 1;
-        case LIGHT_GREY: return 2;
-        case WHITE: return 3;
-        default: return 0;
+        case DARK_GREY:
+            return 1;
+        case LIGHT_GREY:
+            return 2;
+        case WHITE:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -325,8 +335,10 @@ Icon draw_icon() {
             for (int s = 0; s < 16; ++s) {
                 const float d = std::hypot(float(x) + (float(s % 4) + 0.5f) / 4 - CENTRE,
                                            float(y) + (float(s / 4) + 0.5f) / 4 - CENTRE);
-                if (d < INNER) ++disc;
-                else if (d < OUTER) ++ring;
+                if (d < INNER)
+                    ++disc;
+                else if (d < OUTER)
+                    ++ring;
             }
             if (ring + disc < 8) continue;
             icon.transparent[size_t(y) * 32 + size_t(x)] = false;
@@ -335,9 +347,11 @@ Icon draw_icon() {
             const float d = std::hypot(dx, dy);
             const float t = std::clamp((d - (INNER + OUTER) / 2) / ((OUTER - INNER) / 2), -1.0f, 1.0f);
             const Vec3 n{t * dx / d, t * dy / d, std::sqrt(1 - t * t)};
-            const float level = 0.15f + 0.75f * std::max(0.0f, dot(n, LIGHT)) +
-                                0.5f * std::pow(std::max(0.0f, dot(n, HALF)), 20.0f);
-            icon.picture.at(x, y) = level > 0.9f ? uint8_t(WHITE) : level > 0.6f ? uint8_t(LIGHT_GREY) : uint8_t(DARK_GREY);
+            const float level =
+                0.15f + 0.75f * std::max(0.0f, dot(n, LIGHT)) + 0.5f * std::pow(std::max(0.0f, dot(n, HALF)), 20.0f);
+            icon.picture.at(x, y) = level > 0.9f   ? uint8_t(WHITE)
+                                    : level > 0.6f ? uint8_t(LIGHT_GREY)
+                                                   : uint8_t(DARK_GREY);
         }
     }
     auto in_letter = [&](int col, int row) {

@@ -21,7 +21,9 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
     put16(b, uint16_t(v >> 16));
 }
 
-int row_bytes(int width) { return ((width * 4 + 31) / 32) * 4; }
+int row_bytes(int width) {
+    return ((width * 4 + 31) / 32) * 4;
+}
 
 // BITMAPINFOHEADER, palette and bottom-up 4-bit rows of `p`, with
 // `height_field` as the header's height (twice the rows for an icon).

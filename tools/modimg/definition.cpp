@@ -51,29 +51,31 @@ std::vector<Word> split(std::string_view text, const std::string& file) {
     return out;
 }
 
-constexpr std::string_view STATEMENTS[] = {"NAME",     "LIBRARY",  "DESCRIPTION", "EXETYPE",   "PROTMODE",
-                                           "REALMODE", "STUB",     "CODE",        "DATA",      "SEGMENTS",
-                                           "HEAPSIZE", "STACKSIZE", "EXPORTS",    "IMPORTS",   "APPLOADER",
-                                           "OLD"};
-constexpr std::string_view CODE_OPTIONS[] = {"PRELOAD",        "LOADONCALL",  "MOVEABLE",    "FIXED",
-                                             "DISCARDABLE",    "NONDISCARDABLE", "EXECUTEONLY", "EXECUTEREAD",
-                                             "CONFORMING",     "NONCONFORMING"};
-constexpr std::string_view DATA_OPTIONS[] = {"PRELOAD",  "LOADONCALL", "MOVEABLE", "FIXED",     "DISCARDABLE",
-                                             "NONDISCARDABLE", "READONLY", "READWRITE", "NONE",  "SINGLE",
-                                             "MULTIPLE", "SHARED",     "NONSHARED"};
+constexpr std::string_view STATEMENTS[] = {"NAME",    "LIBRARY", "DESCRIPTION", "EXETYPE",  "PROTMODE", "REALMODE",
+                                           "STUB",    "CODE",    "DATA",        "SEGMENTS", "HEAPSIZE", "STACKSIZE",
+                                           "EXPORTS", "IMPORTS", "APPLOADER",   "OLD"};
+constexpr std::string_view CODE_OPTIONS[] = {"PRELOAD",     "LOADONCALL",     "MOVEABLE",    "FIXED",
+                                             "DISCARDABLE", "NONDISCARDABLE", "EXECUTEONLY", "EXECUTEREAD",
+                                             "CONFORMING",  "NONCONFORMING"};
+constexpr std::string_view DATA_OPTIONS[] = {"PRELOAD",        "LOADONCALL", "MOVEABLE",  "FIXED", "DISCARDABLE",
+                                             "NONDISCARDABLE", "READONLY",   "READWRITE", "NONE",  "SINGLE",
+                                             "MULTIPLE",       "SHARED",     "NONSHARED"};
 
-template <size_t N> bool is_one_of(const Word& w, const std::string_view (&words)[N]) {
+template <size_t N>
+bool is_one_of(const Word& w, const std::string_view (&words)[N]) {
     return !w.quoted && std::any_of(std::begin(words), std::end(words),
                                     [&](std::string_view k) { return rc::same_word(w.text, k); });
 }
 
 bool is_identifier(const std::string& s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 bool is_digits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 class DefinitionParser {
@@ -157,7 +159,8 @@ private:
     }
 
     template <size_t N>
-    std::vector<std::string> options(const Word& keyword, const std::string_view (&allowed)[N], const std::string& what) {
+    std::vector<std::string> options(const Word& keyword, const std::string_view (&allowed)[N],
+                                     const std::string& what) {
         std::vector<std::string> out;
         while (more() && !is_one_of(peek(), STATEMENTS)) {
             const Word& o = m_words[m_at++];
@@ -201,15 +204,19 @@ private:
             e.ordinal = number(ordinal, "ordinal");
             if (e.ordinal == 0) fail(ordinal, "ordinal 0 is not allowed");
             while (more() && !peek().quoted) {
-                if (rc::same_word(peek().text, "RESIDENTNAME")) e.resident_name = true;
-                else if (rc::same_word(peek().text, "NODATA")) e.no_data = true;
-                else if (is_digits(peek().text)) { /* the count of parameter words: no use here */ }
-                else break;
+                if (rc::same_word(peek().text, "RESIDENTNAME"))
+                    e.resident_name = true;
+                else if (rc::same_word(peek().text, "NODATA"))
+                    e.no_data = true;
+                else if (is_digits(peek().text)) { /* the count of parameter words: no use here */
+                } else
+                    break;
                 ++m_at;
             }
             for (const Export& other : m_def.exports) {
                 if (other.ordinal == e.ordinal)
-                    fail(ordinal, "ordinal " + std::to_string(e.ordinal) + " is given to both " + other.name + " and " + e.name);
+                    fail(ordinal,
+                         "ordinal " + std::to_string(e.ordinal) + " is given to both " + other.name + " and " + e.name);
                 if (other.name == e.name) fail(entry, e.name + " is exported twice");
             }
             m_def.exports.push_back(std::move(e));

@@ -18,8 +18,8 @@ std::string moddef_text(const ModuleDefinition& def, const std::vector<rc::Resou
 // The C++ source: includes <windows.h>, <winmodule.h> and `headers`, and
 // defines g_module_image with the export table and the resource block,
 // which the assembler source provides as `brivel_resource_block`.
-std::string module_source(const ModuleDefinition& def, const std::vector<std::string>& headers,
-                          size_t resources_size, const std::string& origin);
+std::string module_source(const ModuleDefinition& def, const std::vector<std::string>& headers, size_t resources_size,
+                          const std::string& origin);
 
 // The assembler source: the resource block, included from `block_path`, in
 // section ".rsrc", and `moddef` in section ".moddef".

@@ -38,12 +38,18 @@ int main(int argc, char** argv) {
     std::vector<std::string> headers;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i], value = argv[i + 1];
-        if (arg == "--def") def_path = value;
-        else if (arg == "--res") res_path = value;
-        else if (arg == "--cpp") cpp_path = value;
-        else if (arg == "--asm") asm_path = value;
-        else if (arg == "--header") headers.push_back(value);
-        else return usage();
+        if (arg == "--def")
+            def_path = value;
+        else if (arg == "--res")
+            res_path = value;
+        else if (arg == "--cpp")
+            cpp_path = value;
+        else if (arg == "--asm")
+            asm_path = value;
+        else if (arg == "--header")
+            headers.push_back(value);
+        else
+            return usage();
     }
     if (argc % 2 == 0 || def_path.empty() || res_path.empty() || cpp_path.empty() || asm_path.empty()) return usage();
 
@@ -69,11 +75,13 @@ int main(int argc, char** argv) {
     }
 
     namespace fs = std::filesystem;
-    const std::string origin = fs::path(def_path).filename().string() + " and " + fs::path(res_path).filename().string();
+    const std::string origin =
+        fs::path(def_path).filename().string() + " and " + fs::path(res_path).filename().string();
     const std::string block_file = fs::absolute(res_path).lexically_normal().string();
     for (std::string& h : headers) h = fs::absolute(h).lexically_normal().string();
     if (!write(cpp_path, modimg::module_source(def, headers, block.size(), origin)) ||
-        !write(asm_path, modimg::assembler_source(block_file, block.size(), modimg::moddef_text(def, resources), origin))) {
+        !write(asm_path,
+               modimg::assembler_source(block_file, block.size(), modimg::moddef_text(def, resources), origin))) {
         std::cerr << "brivel_modimg: cannot write the generated sources\n";
         return 1;
     }

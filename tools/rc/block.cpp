@@ -21,7 +21,9 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
 
-uint16_t get16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint16_t get16(std::span<const uint8_t> b, size_t at) {
+    return uint16_t(b[at] | (b[at + 1] << 8));
+}
 uint32_t get32(std::span<const uint8_t> b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
@@ -34,12 +36,18 @@ void align4(std::vector<uint8_t>& b) {
 
 std::string type_name(uint16_t type) {
     switch (type) {
-        case RT_BITMAP: return "BITMAP";
-        case RT_ICON: return "ICON";
-        case RT_DIALOG: return "DIALOG";
-        case RT_STRING: return "STRING";
-        case RT_GROUP_ICON: return "GROUP_ICON";
-        default: return "TYPE" + std::to_string(type);
+        case RT_BITMAP:
+            return "BITMAP";
+        case RT_ICON:
+            return "ICON";
+        case RT_DIALOG:
+            return "DIALOG";
+        case RT_STRING:
+            return "STRING";
+        case RT_GROUP_ICON:
+            return "GROUP_ICON";
+        default:
+            return "TYPE" + std::to_string(type);
     }
 }
 

@@ -31,7 +31,9 @@ namespace rc {
 
 namespace {
 
-void put8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
+void put8(std::vector<uint8_t>& out, uint8_t v) {
+    out.push_back(v);
+}
 void put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
@@ -49,8 +51,8 @@ void put_text(std::vector<uint8_t>& out, const std::string& s) {
 
 uint8_t class_atom(std::string_view name) {
     static constexpr std::pair<std::string_view, uint8_t> CLASSES[] = {
-        {"BUTTON", CLASS_BUTTON},       {"EDIT", CLASS_EDIT},           {"STATIC", CLASS_STATIC},
-        {"LISTBOX", CLASS_LISTBOX},     {"SCROLLBAR", CLASS_SCROLLBAR}, {"COMBOBOX", CLASS_COMBOBOX},
+        {"BUTTON", CLASS_BUTTON},   {"EDIT", CLASS_EDIT},           {"STATIC", CLASS_STATIC},
+        {"LISTBOX", CLASS_LISTBOX}, {"SCROLLBAR", CLASS_SCROLLBAR}, {"COMBOBOX", CLASS_COMBOBOX},
     };
     for (const auto& [n, atom] : CLASSES)
         if (same_word(n, name)) return atom;

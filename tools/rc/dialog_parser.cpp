@@ -59,8 +59,10 @@ void ScriptParser::dialog(const Token& at, uint16_t id, const std::string& name)
     bool has_style = false, has_font = false;
     dialog_options(d, has_style, has_font);
     if (!has_style) d.style = DEFAULT_DIALOG_STYLE | (d.caption.empty() ? 0 : WS_CAPTION_);
-    if (has_font) d.style |= DIALOG_DS_SETFONT;
-    else if (d.style & DIALOG_DS_SETFONT) fail_at(at, "the dialog has DS_SETFONT but no FONT statement");
+    if (has_font)
+        d.style |= DIALOG_DS_SETFONT;
+    else if (d.style & DIALOG_DS_SETFONT)
+        fail_at(at, "the dialog has DS_SETFONT but no FONT statement");
 
     if (!accept_begin()) fail("expected BEGIN or a dialog option (STYLE, CAPTION, FONT, MENU, CLASS)");
     while (!accept_end()) {
@@ -82,7 +84,8 @@ void ScriptParser::dialog_options(Dialog& d, bool& has_style, bool& has_font) {
         } else if (accept_word("FONT")) {
             const Token& size_at = peek();
             const uint32_t size = expression();
-            if (size == 0 || size > 0xFFFF) fail_at(size_at, "font size " + std::to_string(int32_t(size)) + " is out of range");
+            if (size == 0 || size > 0xFFFF)
+                fail_at(size_at, "font size " + std::to_string(int32_t(size)) + " is out of range");
             d.point_size = uint16_t(size);
             expect_punct(",", "after the font size");
             d.face = expect_string("the font's face name");

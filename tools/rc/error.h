@@ -1,5 +1,6 @@
 // The one kind of failure the build tools report: a message tied to a place
-// in a source file, printed as "file:line: message".
+// in a source file, printed as "file:line: message" ("file: message" when
+// it concerns the whole file).
 #pragma once
 
 #include <stdexcept>
@@ -10,7 +11,7 @@ namespace rc {
 class Error : public std::runtime_error {
 public:
     Error(std::string file, int line, const std::string& message)
-        : std::runtime_error(file + ":" + std::to_string(line) + ": " + message),
+        : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message),
           m_file(std::move(file)),
           m_line(line),
           m_message(message) {}

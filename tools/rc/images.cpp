@@ -15,7 +15,9 @@ namespace rc {
 
 namespace {
 
-uint16_t get16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint16_t get16(const std::vector<uint8_t>& b, size_t at) {
+    return uint16_t(b[at] | (b[at + 1] << 8));
+}
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
@@ -40,7 +42,8 @@ std::vector<uint8_t> packed_dib_from_bmp(const std::vector<uint8_t>& f) {
         throw std::runtime_error("not a bitmap file");
     const uint32_t pixels_at = get32(f, 10);
     const uint32_t header = get32(f, 14);
-    if (header != INFO_HEADER) throw std::runtime_error("bitmap header of " + std::to_string(header) + " bytes; 40 expected");
+    if (header != INFO_HEADER)
+        throw std::runtime_error("bitmap header of " + std::to_string(header) + " bytes; 40 expected");
     const uint16_t bits = get16(f, 28);
     const uint32_t compression = get32(f, 30);
     uint32_t colours = get32(f, 46);
@@ -63,7 +66,8 @@ IconSet icons_from_ico(const std::vector<uint8_t>& f) {
     for (uint16_t i = 0; i < count; ++i) {
         const size_t e = 6 + 16 * size_t(i);
         const uint32_t size = get32(f, e + 8), at = get32(f, e + 12);
-        if (at > f.size() || size > f.size() - at || size < INFO_HEADER) throw std::runtime_error("icon file is damaged");
+        if (at > f.size() || size > f.size() - at || size < INFO_HEADER)
+            throw std::runtime_error("icon file is damaged");
         std::vector<uint8_t> image(f.begin() + at, f.begin() + at + size);
         if (image[0] == 0x89 && image[1] == 'P') throw std::runtime_error("PNG icon images are not supported");
         if (get32(image, 0) != INFO_HEADER) throw std::runtime_error("icon image is not a device-independent bitmap");

@@ -9,9 +9,15 @@ namespace rc {
 
 namespace {
 
-bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool is_octal(char c) { return c >= '0' && c <= '7'; }
+bool is_name_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+bool is_octal(char c) {
+    return c >= '0' && c <= '7';
+}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -44,17 +50,39 @@ size_t lex_string(std::string_view text, size_t pos, const std::string& file, in
         const char e = text[i + 1];
         i += 2;
         switch (e) {
-            case 'n': bytes += '\n'; break;
-            case 't': bytes += '\t'; break;
-            case 'r': bytes += '\r'; break;
-            case 'a': bytes += '\a'; break;
-            case 'b': bytes += '\b'; break;
-            case 'f': bytes += '\f'; break;
-            case 'v': bytes += '\v'; break;
-            case '\\': bytes += '\\'; break;
-            case '"': bytes += '"'; break;
-            case '\'': bytes += '\''; break;
-            case '?': bytes += '?'; break;
+            case 'n':
+                bytes += '\n';
+                break;
+            case 't':
+                bytes += '\t';
+                break;
+            case 'r':
+                bytes += '\r';
+                break;
+            case 'a':
+                bytes += '\a';
+                break;
+            case 'b':
+                bytes += '\b';
+                break;
+            case 'f':
+                bytes += '\f';
+                break;
+            case 'v':
+                bytes += '\v';
+                break;
+            case '\\':
+                bytes += '\\';
+                break;
+            case '"':
+                bytes += '"';
+                break;
+            case '\'':
+                bytes += '\'';
+                break;
+            case '?':
+                bytes += '?';
+                break;
             case 'x': {
                 int value = 0, digits = 0;
                 while (digits < 2 && i < text.size() && hex_digit(text[i]) >= 0) {

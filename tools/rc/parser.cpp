@@ -35,7 +35,9 @@ void ScriptParser::fail(const std::string& message) const {
     throw Error(m_tokens.empty() ? m_file : m_tokens.back().file, line, message);
 }
 
-void ScriptParser::fail_at(const Token& at, const std::string& message) { throw Error(at.file, at.line, message); }
+void ScriptParser::fail_at(const Token& at, const std::string& message) {
+    throw Error(at.file, at.line, message);
+}
 
 bool ScriptParser::accept_punct(std::string_view p) {
     if (!at_end() && m_tokens[m_at].is_punct(p)) {
@@ -63,8 +65,12 @@ bool ScriptParser::accept_word(std::string_view word) {
     return true;
 }
 
-bool ScriptParser::accept_begin() { return accept_word("BEGIN") || accept_punct("{"); }
-bool ScriptParser::accept_end() { return accept_word("END") || accept_punct("}"); }
+bool ScriptParser::accept_begin() {
+    return accept_word("BEGIN") || accept_punct("{");
+}
+bool ScriptParser::accept_end() {
+    return accept_word("END") || accept_punct("}");
+}
 
 std::string ScriptParser::expect_string(const std::string& what) {
     if (at_end() || peek().kind != TokenKind::string) {
@@ -76,7 +82,9 @@ std::string ScriptParser::expect_string(const std::string& what) {
 
 // ---- Expressions ----
 
-uint32_t ScriptParser::expression() { return or_expression(); }
+uint32_t ScriptParser::expression() {
+    return or_expression();
+}
 
 uint32_t ScriptParser::or_expression() {
     uint32_t v = and_expression();
@@ -93,9 +101,12 @@ uint32_t ScriptParser::and_expression() {
 uint32_t ScriptParser::additive() {
     uint32_t v = multiplicative();
     while (true) {
-        if (accept_punct("+")) v += multiplicative();
-        else if (accept_punct("-")) v -= multiplicative();
-        else return v;
+        if (accept_punct("+"))
+            v += multiplicative();
+        else if (accept_punct("-"))
+            v -= multiplicative();
+        else
+            return v;
     }
 }
 
@@ -174,13 +185,20 @@ uint16_t ScriptParser::memory_options() {
         if (std::none_of(std::begin(WORDS), std::end(WORDS), [&](std::string_view k) { return same_word(w, k); }))
             break;
         any = true;
-        if (same_word(w, "MOVEABLE")) flags |= MEM_MOVEABLE;
-        else if (same_word(w, "FIXED")) flags &= uint16_t(~MEM_MOVEABLE);
-        else if (same_word(w, "PURE")) flags |= MEM_PURE;
-        else if (same_word(w, "IMPURE")) flags &= uint16_t(~MEM_PURE);
-        else if (same_word(w, "PRELOAD")) flags |= MEM_PRELOAD;
-        else if (same_word(w, "LOADONCALL")) flags &= uint16_t(~MEM_PRELOAD);
-        else flags |= MEM_DISCARDABLE;
+        if (same_word(w, "MOVEABLE"))
+            flags |= MEM_MOVEABLE;
+        else if (same_word(w, "FIXED"))
+            flags &= uint16_t(~MEM_MOVEABLE);
+        else if (same_word(w, "PURE"))
+            flags |= MEM_PURE;
+        else if (same_word(w, "IMPURE"))
+            flags &= uint16_t(~MEM_PURE);
+        else if (same_word(w, "PRELOAD"))
+            flags |= MEM_PRELOAD;
+        else if (same_word(w, "LOADONCALL"))
+            flags &= uint16_t(~MEM_PRELOAD);
+        else
+            flags |= MEM_DISCARDABLE;
         ++m_at;
     }
     return any ? flags : DEFAULT_MEMORY_FLAGS;
@@ -217,9 +235,9 @@ void ScriptParser::statement() {
         if (same_word(type.text, "BITMAP")) return bitmap(start, id, name);
         if (same_word(type.text, "ICON")) return icon(start, id, name);
         if (same_word(type.text, "DIALOG")) return dialog(start, id, name);
-        static constexpr std::string_view UNSUPPORTED[] = {
-            "CURSOR", "MENU",    "MENUEX", "ACCELERATORS", "RCDATA", "VERSIONINFO",
-            "FONT",   "DIALOGEX", "MESSAGETABLE", "HTML",  "STRINGTABLE"};
+        static constexpr std::string_view UNSUPPORTED[] = {"CURSOR",       "MENU",        "MENUEX",     "ACCELERATORS",
+                                                           "RCDATA",       "VERSIONINFO", "FONT",       "DIALOGEX",
+                                                           "MESSAGETABLE", "HTML",        "STRINGTABLE"};
         for (std::string_view u : UNSUPPORTED)
             if (same_word(type.text, u)) fail_at(type, upper_case(type.text) + " resources are not supported");
     }

@@ -132,8 +132,8 @@ private:
 
     static int precedence(std::string_view op) {
         static const std::pair<std::string_view, int> TABLE[] = {
-            {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7}, {">", 7},
-            {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
+            {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5}, {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
+            {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9}, {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
         for (const auto& [name, p] : TABLE)
             if (name == op) return p;
         return 0;
@@ -148,24 +148,42 @@ private:
             ++m_at;
             const int64_t right = binary(p);
             if ((op == "/" || op == "%") && right == 0) fail("division by zero in #if");
-            if (op == "||") left = left || right;
-            else if (op == "&&") left = left && right;
-            else if (op == "|") left |= right;
-            else if (op == "^") left ^= right;
-            else if (op == "&") left &= right;
-            else if (op == "==") left = left == right;
-            else if (op == "!=") left = left != right;
-            else if (op == "<") left = left < right;
-            else if (op == ">") left = left > right;
-            else if (op == "<=") left = left <= right;
-            else if (op == ">=") left = left >= right;
-            else if (op == "<<") left <<= (right & 63);
-            else if (op == ">>") left >>= (right & 63);
-            else if (op == "+") left += right;
-            else if (op == "-") left -= right;
-            else if (op == "*") left *= right;
-            else if (op == "/") left /= right;
-            else left %= right;
+            if (op == "||")
+                left = left || right;
+            else if (op == "&&")
+                left = left && right;
+            else if (op == "|")
+                left |= right;
+            else if (op == "^")
+                left ^= right;
+            else if (op == "&")
+                left &= right;
+            else if (op == "==")
+                left = left == right;
+            else if (op == "!=")
+                left = left != right;
+            else if (op == "<")
+                left = left < right;
+            else if (op == ">")
+                left = left > right;
+            else if (op == "<=")
+                left = left <= right;
+            else if (op == ">=")
+                left = left >= right;
+            else if (op == "<<")
+                left <<= (right & 63);
+            else if (op == ">>")
+                left >>= (right & 63);
+            else if (op == "+")
+                left += right;
+            else if (op == "-")
+                left -= right;
+            else if (op == "*")
+                left *= right;
+            else if (op == "/")
+                left /= right;
+            else
+                left %= right;
         }
         return left;
     }
@@ -186,8 +204,8 @@ std::vector<Token> Preprocessor::run(std::string_view text, const std::string& f
     return out;
 }
 
-void Preprocessor::process(std::string_view text, const std::string& file, const fs::path& dir,
-                           bool directives_only, int depth, std::vector<Token>& out) {
+void Preprocessor::process(std::string_view text, const std::string& file, const fs::path& dir, bool directives_only,
+                           int depth, std::vector<Token>& out) {
     const std::string clean = strip_comments(text, file);
     std::vector<Conditional> conditions;
     std::istringstream lines(clean);

@@ -44,8 +44,8 @@ private:
         bool else_seen;
     };
 
-    void process(std::string_view text, const std::string& file, const std::filesystem::path& dir,
-                 bool directives_only, int depth, std::vector<Token>& out);
+    void process(std::string_view text, const std::string& file, const std::filesystem::path& dir, bool directives_only,
+                 int depth, std::vector<Token>& out);
     void directive(std::string_view text, const std::string& file, int line, const std::filesystem::path& dir,
                    bool directives_only, int depth, std::vector<Conditional>& conditions, std::vector<Token>& out);
     void include(std::string_view rest, const std::string& file, int line, const std::filesystem::path& dir,

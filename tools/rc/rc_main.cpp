@@ -45,12 +45,18 @@ int main(int argc, char** argv) {
     std::string output, depfile, script;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-I" && i + 1 < argc) options.include_dirs.emplace_back(argv[++i]);
-        else if (arg.starts_with("-I") && arg.size() > 2) options.include_dirs.emplace_back(arg.substr(2));
-        else if (arg == "-o" && i + 1 < argc) output = argv[++i];
-        else if (arg == "--depfile" && i + 1 < argc) depfile = argv[++i];
-        else if (!arg.starts_with("-") && script.empty()) script = arg;
-        else return usage();
+        if (arg == "-I" && i + 1 < argc)
+            options.include_dirs.emplace_back(argv[++i]);
+        else if (arg.starts_with("-I") && arg.size() > 2)
+            options.include_dirs.emplace_back(arg.substr(2));
+        else if (arg == "-o" && i + 1 < argc)
+            output = argv[++i];
+        else if (arg == "--depfile" && i + 1 < argc)
+            depfile = argv[++i];
+        else if (!arg.starts_with("-") && script.empty())
+            script = arg;
+        else
+            return usage();
     }
     if (output.empty() || script.empty()) return usage();
 
