@@ -18,6 +18,9 @@
 
 namespace rt {
 
+class Font;
+class FontEngine;
+
 struct GdiObject {
     enum class Kind : uint8_t { bitmap, brush, pen, font };
     Kind kind = Kind::brush;
@@ -30,6 +33,8 @@ struct GdiObject {
     bool hollow = false;
     int pen_style = 0;
     int pen_width = 1;
+    // Fonts: the face at its size, shared by every object that asks for it.
+    std::shared_ptr<const Font> font;
 };
 
 struct DeviceContext {
@@ -41,6 +46,7 @@ struct DeviceContext {
     HFONT font = 0;
     COLORREF text_color = 0;
     COLORREF bk_color = 0xFFFFFF;
+    int bk_mode = OPAQUE;
     Rect paint_clip;  // surface coordinates, for a paint context
 };
 

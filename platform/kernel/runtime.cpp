@@ -105,6 +105,36 @@ void Runtime::surface_changed(const Window& top, const Rect& surface_rect) {
     m_compositor.mark(surface_rect.offset(top.rect.left, top.rect.top));
 }
 
+namespace {
+constexpr LPARAM FAR_TOKEN_BASE = 0x7E000000;  // far above any coordinate pair a program packs
+}
+
+LPARAM Runtime::lend_pointer(const void* p) {
+    if (!p) return 0;
+    for (size_t i = 0; i < m_lent.size(); ++i)
+        if (!m_lent[i]) {
+            m_lent[i] = p;
+            return FAR_TOKEN_BASE + LPARAM(i);
+        }
+    m_lent.push_back(p);
+    return FAR_TOKEN_BASE + LPARAM(m_lent.size() - 1);
+}
+
+void Runtime::return_pointer(LPARAM token) {
+    const LPARAM slot = token - FAR_TOKEN_BASE;
+    if (token >= FAR_TOKEN_BASE && size_t(slot) < m_lent.size()) m_lent[size_t(slot)] = nullptr;
+    while (!m_lent.empty() && !m_lent.back()) m_lent.pop_back();
+}
+
+void* Runtime::far_pointer(LPARAM token) const {
+    const LPARAM slot = token - FAR_TOKEN_BASE;
+    if (token < FAR_TOKEN_BASE || size_t(slot) >= m_lent.size()) return nullptr;
+    return const_cast<void*>(m_lent[size_t(slot)]);
+}
+
+FarPointer::FarPointer(Runtime& rt, const void* p) : m_rt(rt), m_token(rt.lend_pointer(p)) {}
+FarPointer::~FarPointer() { m_rt.return_pointer(m_token); }
+
 void Runtime::flush() { m_compositor.compose_and_present(m_windows, *m_display); }
 
 void Runtime::invalidate_screen() { m_compositor.mark(screen_rect()); }

@@ -55,6 +55,20 @@ struct InputState {
     unsigned beeps = 0;
 };
 
+// A pointer lent as a message's long parameter for the life of this object.
+class FarPointer {
+public:
+    FarPointer(class Runtime& rt, const void* p);
+    ~FarPointer();
+    FarPointer(const FarPointer&) = delete;
+    FarPointer& operator=(const FarPointer&) = delete;
+    LPARAM lparam() const { return m_token; }
+
+private:
+    class Runtime& m_rt;
+    LPARAM m_token;
+};
+
 // Counts of what the program holds, for leak checks.
 struct LiveCounts {
     size_t windows = 0;
@@ -107,6 +121,13 @@ public:
     void update_cursor();
     void update_keyboard_grab();
 
+    // Far pointers. A message's long parameter is 32 bits, too narrow for a
+    // pointer here; a pointer that travels in one (WM_SETTEXT's text, say)
+    // is lent a 32-bit token for as long as the message is being handled.
+    LPARAM lend_pointer(const void* p);
+    void return_pointer(LPARAM token);
+    void* far_pointer(LPARAM token) const;
+
     // Marks a top-level window's surface rectangle as changed on the screen.
     void surface_changed(const Window& top, const Rect& surface_rect);
     // Presents what changed.
@@ -142,6 +163,7 @@ private:
     std::vector<size_t> m_hook_positions;
     std::map<std::string, UINT> m_registered_messages;  // upper-cased name
     std::deque<InputEvent> m_raw_input;  // input not yet turned into messages
+    std::vector<const void*> m_lent;     // far pointers by token slot
 };
 
 }  // namespace rt

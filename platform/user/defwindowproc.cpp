@@ -2,6 +2,9 @@
 // own procedure hands on.
 #include "kernel/runtime.h"
 
+#include <algorithm>
+#include <cstring>
+
 using rt::Runtime;
 using rt::Window;
 
@@ -51,6 +54,21 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
                 rt.send(hwnd, WM_CLOSE, 0, 0);
             }
             return 0;
+        case WM_SETTEXT: {
+            const char* text = static_cast<const char*>(rt.far_pointer(lParam));
+            w->text = text ? text : "";
+            // The caption shows the new text.
+            if (rt.windows().really_visible(*w)) rt.compositor().mark(rt.windows().window_rect(*w));
+            return TRUE;
+        }
+        case WM_GETTEXT: {
+            char* buf = static_cast<char*>(rt.far_pointer(lParam));
+            if (!buf || wParam == 0) return 0;
+            const size_t n = std::min(w->text.size(), size_t(wParam - 1));
+            std::memcpy(buf, w->text.data(), n);
+            buf[n] = 0;
+            return LRESULT(n);
+        }
         case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
         case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
         default: return 0;

@@ -16,7 +16,6 @@ namespace rt {
 
 namespace {
 
-constexpr WORD HTCLIENT = 1;
 constexpr uint64_t DOUBLE_CLICK_MS = 500;
 constexpr int DOUBLE_CLICK_SLOP = 2;  // half of the double-click rectangle
 

@@ -32,6 +32,8 @@ void set_visible(HWND hwnd, bool visible, bool activate) {
         if (Window* again = rt.windows().find(hwnd)) {
             Rect c = rt.windows().client_rect(*again);
             InvalidateRect(hwnd, nullptr, TRUE);
+            const rt::Rect in = rt::WindowManager::frame_insets(again->style, again->ex_style);
+            if (rt.windows().really_visible(*again) && (in.left || in.top)) rt.send(hwnd, WM_NCPAINT, 0, 0);
             if (rt.windows().really_visible(*again) && !c.empty()) {
                 // The erase is done once, whatever the window answers; its
                 // WM_PAINT then comes without another.
@@ -381,22 +383,18 @@ void WINAPI GetWindowRect(HWND hwnd, LPRECT rc) {
 
 void WINAPI SetWindowText(HWND hwnd, LPCSTR text) {
     Runtime& rt = Runtime::get();
-    Window* w = rt.windows().find(hwnd);
-    if (!w) return;
-    w->text = text ? text : "";
-    // The caption or the control shows the new text.
-    if (rt.windows().really_visible(*w)) rt.compositor().mark(rt.windows().window_rect(*w));
-    InvalidateRect(hwnd, nullptr, TRUE);
+    if (!rt.windows().find(hwnd)) return;
+    rt::FarPointer p(rt, text ? text : "");
+    rt.send(hwnd, WM_SETTEXT, 0, p.lparam());
 }
 
 int WINAPI GetWindowText(HWND hwnd, LPSTR buf, int max) {
     if (!buf || max <= 0) return 0;
-    const Window* w = Runtime::get().windows().find(hwnd);
-    const std::string text = w ? w->text : std::string();
-    const size_t n = std::min(text.size(), size_t(max - 1));
-    std::memcpy(buf, text.data(), n);
-    buf[n] = 0;
-    return int(n);
+    Runtime& rt = Runtime::get();
+    buf[0] = 0;
+    if (!rt.windows().find(hwnd)) return 0;
+    rt::FarPointer p(rt, buf);
+    return int(rt.send(hwnd, WM_GETTEXT, WPARAM(max), p.lparam()));
 }
 
 void WINAPI ClientToScreen(HWND hwnd, LPPOINT pt) {
