@@ -64,4 +64,44 @@ void Canvas::copy_from(const Canvas& src, Point src_at, Point dst_at, int w, int
     }
 }
 
+void Canvas::fill_mask(const uint8_t* mask, int w, int h, int stride, Point at, Pixel p, const Rect& clip) {
+    const Rect a = Rect{at.x, at.y, at.x + w, at.y + h}.intersect(clip).intersect(bounds());
+    if (a.empty()) return;
+    for (int y = a.top; y < a.bottom; ++y) {
+        const uint8_t* m = mask + static_cast<std::ptrdiff_t>(y - at.y) * stride;
+        Pixel* d = row(y);
+        for (int x = a.left; x < a.right; ++x)
+            if (m[x - at.x]) d[x] = p;
+    }
+}
+
+void Canvas::copy_masked(const Canvas& src, const uint8_t* transparent, Point at, const Rect& clip) {
+    const Rect a = Rect{at.x, at.y, at.x + src.width(), at.y + src.height()}.intersect(clip).intersect(bounds());
+    if (a.empty()) return;
+    for (int y = a.top; y < a.bottom; ++y) {
+        const int sy = y - at.y;
+        const uint8_t* m = transparent + static_cast<std::ptrdiff_t>(sy) * src.width();
+        const Pixel* s = src.row(sy);
+        Pixel* d = row(y);
+        for (int x = a.left; x < a.right; ++x)
+            if (!m[x - at.x]) d[x] = s[x - at.x];
+    }
+}
+
+void Canvas::invert_dotted_frame(const Rect& r, const Rect& clip) {
+    if (r.empty()) return;
+    const Rect a = clip.intersect(bounds());
+    auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0 && a.contains({x, y})) row(y)[x] = ~row(y)[x] & 0x00FFFFFF;
+    };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left) dot(r.right - 1, y);
+    }
+}
+
 }  // namespace rt

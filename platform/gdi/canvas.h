@@ -71,6 +71,16 @@ public:
     // Copy the `size` of `src` at `src_at` to `dst_at` here.
     void copy_from(const Canvas& src, Point src_at, Point dst_at, int w, int h, const Rect& clip);
 
+    // Paints `p` where a w x h mask (one byte a pixel, `stride` bytes a row,
+    // nonzero for ink) has ink, with the mask's top-left at `at`.
+    void fill_mask(const uint8_t* mask, int w, int h, int stride, Point at, Pixel p, const Rect& clip);
+    // Copies `src` whole to `at`, but for its pixels whose byte in
+    // `transparent` (src's width x height, row by row) is nonzero.
+    void copy_masked(const Canvas& src, const uint8_t* transparent, Point at, const Rect& clip);
+    // Inverts every other pixel of the one-pixel frame just inside `r`: the
+    // pixels whose x + y is even. Doing it twice restores the frame.
+    void invert_dotted_frame(const Rect& r, const Rect& clip);
+
     // A raster operation applied pixel by pixel: dst = op(src, dst).
     template <class Op>
     void combine_from(const Canvas& src, Point src_at, Point dst_at, int w, int h, const Rect& clip, Op op);

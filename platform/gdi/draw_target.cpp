@@ -12,8 +12,17 @@ std::optional<DrawTarget> resolve_target(Runtime& rt, HDC hdc, bool for_write) {
         Window* top = rt.windows().top_level(*w);
         if (!top->surface) return std::nullopt;
         t.canvas = top->surface.get();
-        t.origin = rt.windows().surface_origin(*w);
-        t.clip = rt.windows().surface_clip(*w);
+        if (dc->whole_window) {
+            // The window's own rectangle, frame included, within what its parent shows.
+            const Rect r = rt.windows().window_rect(*w).offset(-top->rect.left, -top->rect.top);
+            t.origin = {r.left, r.top};
+            t.clip = r;
+            if (const Window* parent = w->is_child() ? rt.windows().find(w->parent) : nullptr)
+                t.clip = t.clip.intersect(rt.windows().surface_clip(*parent));
+        } else {
+            t.origin = rt.windows().surface_origin(*w);
+            t.clip = rt.windows().surface_clip(*w);
+        }
         if (dc->paint) t.clip = t.clip.intersect(dc->paint_clip);
         t.top_level = top->hwnd;
         return t;

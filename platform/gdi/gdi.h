@@ -12,6 +12,7 @@
 #include "gdi/canvas.h"
 #include "kernel/handle_table.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,11 +36,13 @@ struct GdiObject {
     int pen_width = 1;
     // Fonts: the face at its size, shared by every object that asks for it.
     std::shared_ptr<const Font> font;
+    LOGFONT logfont{};  // what the font object asks for; `font` is made from it on first use
 };
 
 struct DeviceContext {
     HWND window = 0;    // 0 for a memory context
     bool paint = false; // made by BeginPaint
+    bool whole_window = false; // made by GetWindowDC: the frame included
     HBITMAP bitmap = 0; // the memory context's selected bitmap
     HBRUSH brush = 0;
     HPEN pen = 0;
@@ -59,9 +62,15 @@ struct DrawTarget {
     HWND top_level = 0;  // the window whose surface this is, 0 for a bitmap
 };
 
+// The number of system colours, COLOR_SCROLLBAR to COLOR_BTNHIGHLIGHT.
+inline constexpr int SYS_COLOR_COUNT = COLOR_BTNHIGHLIGHT + 1;
+
 class Gdi {
 public:
     Gdi();
+    ~Gdi();
+    Gdi(const Gdi&) = delete;
+    Gdi& operator=(const Gdi&) = delete;
 
     GdiObject* object(HGDIOBJ h) const { return h ? m_objects.find(h.value) : nullptr; }
     HGDIOBJ add(std::unique_ptr<GdiObject> object);
@@ -83,12 +92,27 @@ public:
     std::map<const void*, std::shared_ptr<Canvas>>& resource_cache() { return m_resource_cache; }
     static Pixel to_pixel(COLORREF c) { return rgb_pixel(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+    // Fonts and text.
+    FontEngine& fonts();  // made on first use
+    // The font a font handle stands for, made on first use; the system
+    // font's for a handle that is no font (any more).
+    std::shared_ptr<const Font> font(HFONT h);
+
+    // The system colours and their brushes, which DeleteObject leaves alone.
+    COLORREF sys_color(int index) const;
+    HBRUSH sys_color_brush(int index) const;
+    // A brush as FillRect and FrameRect take it: a brush handle, or a
+    // system colour's index plus one standing for that colour's brush.
+    GdiObject* brush(HBRUSH h) const;
+
 private:
     HandleTable<GdiObject> m_objects;
     HandleTable<DeviceContext> m_dcs;
     HBITMAP m_default_bitmap = 0;
     std::map<const void*, std::shared_ptr<Canvas>> m_resource_cache;
     std::vector<HGDIOBJ> m_stock;  // by stock index; 0 where there is none
+    std::array<HBRUSH, SYS_COLOR_COUNT> m_sys_brushes{};
+    std::unique_ptr<FontEngine> m_fonts;
 };
 
 }  // namespace rt

@@ -8,11 +8,6 @@ using rt::Runtime;
 
 namespace {
 
-rt::GdiObject* object_of_kind(Runtime& rt, HGDIOBJ h, rt::GdiObject::Kind kind) {
-    rt::GdiObject* o = rt.gdi().object(h);
-    return o && o->kind == kind ? o : nullptr;
-}
-
 // The three operands of a raster operation: source, destination, pattern.
 rt::Pixel apply_rop(DWORD rop, rt::Pixel s, rt::Pixel d, rt::Pixel p) {
     switch (rop) {
@@ -103,6 +98,11 @@ int WINAPI GetObject(HGDIOBJ h, int size, void FAR* out) {
         if (out) std::memcpy(out, &bm, n);
         return int(n);
     }
+    if (o->kind == rt::GdiObject::Kind::font) {
+        const size_t n = std::min(size_t(size), sizeof o->logfont);
+        if (out) std::memcpy(out, &o->logfont, n);
+        return int(n);
+    }
     return 0;
 }
 
@@ -175,7 +175,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 
 int WINAPI FillRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
     Runtime& rt = Runtime::get();
-    const rt::GdiObject* b = object_of_kind(rt, brush, rt::GdiObject::Kind::brush);
+    const rt::GdiObject* b = rt.gdi().brush(brush);  // a brush, or COLOR_x + 1 for a system colour
     if (!rc || !b) return 0;
     auto t = rt::resolve_target(rt, hdc, true);
     if (!t) return 0;

@@ -321,6 +321,12 @@ typedef struct tagPAINTSTRUCT {
 #define WM_NCLBUTTONDOWN 0x00A1
 #define WM_NCLBUTTONUP 0x00A2
 #define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_NCRBUTTONUP 0x00A5
+#define WM_NCRBUTTONDBLCLK 0x00A6
+#define WM_NCMBUTTONDOWN 0x00A7
+#define WM_NCMBUTTONUP 0x00A8
+#define WM_NCMBUTTONDBLCLK 0x00A9
 #define WM_CANCELMODE 0x001F
 #define WM_ENTERIDLE 0x0121
 #define WM_USER 0x0400
@@ -331,6 +337,7 @@ typedef struct tagPAINTSTRUCT {
 #define DC_HASDEFID 0x534B
 
 /* Control messages and notifications */
+#define EM_GETSEL (WM_USER + 0)
 #define EM_SETSEL (WM_USER + 1)
 #define EM_LIMITTEXT (WM_USER + 21)
 #define BM_GETCHECK (WM_USER + 0)
@@ -389,6 +396,12 @@ typedef struct tagPAINTSTRUCT {
 #define HTSYSMENU 3
 #define HTBORDER 18
 
+/* WM_MOUSEACTIVATE answers */
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+
 /* WM_ACTIVATE states */
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -402,6 +415,8 @@ typedef struct tagPAINTSTRUCT {
 #define SC_NEXTWINDOW 0xF040
 #define SC_PREVWINDOW 0xF050
 #define SC_CLOSE 0xF060
+#define SC_MOUSEMENU 0xF090
+#define SC_KEYMENU 0xF100
 #define SC_TASKLIST 0xF130
 #define SC_SCREENSAVE 0xF140
 #define SC_HOTKEY 0xF150
@@ -812,6 +827,7 @@ int WINAPI GetKeyState(int vkey);
 
 /* ---- USER: painting ---- */
 HDC WINAPI GetDC(HWND hwnd);
+HDC WINAPI GetWindowDC(HWND hwnd);
 int WINAPI ReleaseDC(HWND hwnd, HDC hdc);
 HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT lpps);
 void WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT FAR* lpps);
@@ -842,6 +858,9 @@ LRESULT WINAPI SendDlgItemMessage(HWND hwndDlg, int idControl, UINT uMsg, WPARAM
 void WINAPI CheckDlgButton(HWND hwndDlg, int idButton, UINT uCheck);
 UINT WINAPI IsDlgButtonChecked(HWND hwndDlg, int idButton);
 LRESULT WINAPI DefDlgProc(HWND hwndDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI IsDialogMessage(HWND hwndDlg, LPMSG lpmsg);
+HWND WINAPI GetNextDlgTabItem(HWND hwndDlg, HWND hwndCtrl, BOOL fPrevious);
+HWND WINAPI GetNextDlgGroupItem(HWND hwndDlg, HWND hwndCtrl, BOOL fPrevious);
 int WINAPI MessageBox(HWND hwndParent, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuStyle);
 void WINAPI MessageBeep(UINT uAlert);
 

@@ -1,5 +1,8 @@
 #include "kernel/runtime.h"
 
+#include "user/controls/controls.h"
+#include "user/dialog_manager.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,8 @@ Runtime::Runtime(std::unique_ptr<Display> display, const ModuleImage& image)
     Point p = m_display->initial_cursor();
     m_input.cursor = {std::clamp(p.x, 0, m_display->width() - 1), std::clamp(p.y, 0, m_display->height() - 1)};
     s_current = this;
+    register_dialog_class(m_windows);
+    register_control_classes(m_windows);
     m_input.cursor_shape = LoadCursor(0, IDC_ARROW);
     update_cursor();
 }

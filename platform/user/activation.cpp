@@ -12,7 +12,9 @@ namespace rt {
 
 namespace {
 
-std::vector<HWND> top_levels(const WindowManager& windows) { return windows.z_order(); }
+std::vector<HWND> top_levels(const WindowManager& windows) {
+    return windows.z_order();
+}
 
 void send_activate_app(Runtime& rt, bool active) {
     for (HWND h : top_levels(rt.windows())) rt.send(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);

@@ -8,6 +8,16 @@
 // is, as an owner is while its modal dialog runs) gets no mouse input.
 // Keys go to the focus window, or as system keys to the active window when
 // nothing has the focus.
+//
+// Before a mouse message is posted the window is asked what lies under the
+// pointer (WM_NCHITTEST): on its frame the message takes its non-client
+// form (WM_NCLBUTTONDOWN and the rest, with the hit code and the screen
+// point); a press on a window of an inactive top-level window first
+// activates it, as WM_MOUSEACTIVATE decides. A window under the capture
+// gets every mouse message in its client form.
+//
+// Ctrl+Esc is the system's task-list key: it reaches the active window as
+// WM_SYSCOMMAND SC_TASKLIST, never as a key.
 #include "kernel/runtime.h"
 
 #include <algorithm>
@@ -21,18 +31,33 @@ constexpr int DOUBLE_CLICK_SLOP = 2;  // half of the double-click rectangle
 
 UINT down_message(MouseButton b) {
     switch (b) {
-        case MouseButton::left: return WM_LBUTTONDOWN;
-        case MouseButton::right: return WM_RBUTTONDOWN;
-        case MouseButton::middle: return WM_MBUTTONDOWN;
+        case MouseButton::left:
+            return WM_LBUTTONDOWN;
+        case MouseButton::right:
+            return WM_RBUTTONDOWN;
+        case MouseButton::middle:
+            return WM_MBUTTONDOWN;
     }
     return WM_LBUTTONDOWN;
 }
 
+bool is_press(UINT m) {
+    return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+           m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+}
+
+bool is_double(UINT m) {
+    return m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+}
+
 int button_vk(MouseButton b) {
     switch (b) {
-        case MouseButton::left: return VK_LBUTTON;
-        case MouseButton::right: return VK_RBUTTON;
-        case MouseButton::middle: return VK_MBUTTON;
+        case MouseButton::left:
+            return VK_LBUTTON;
+        case MouseButton::right:
+            return VK_RBUTTON;
+        case MouseButton::middle:
+            return VK_MBUTTON;
     }
     return VK_LBUTTON;
 }
@@ -63,11 +88,19 @@ bool Runtime::process_raw_input() {
     switch (e.kind) {
         case InputEvent::Kind::mouse_move:
         case InputEvent::Kind::button_down:
-        case InputEvent::Kind::button_up: deliver_mouse(e); break;
+        case InputEvent::Kind::button_up:
+            deliver_mouse(e);
+            break;
         case InputEvent::Kind::key_down:
-        case InputEvent::Kind::key_up: deliver_key(e); break;
-        case InputEvent::Kind::focus_out: deliver_focus(false); break;
-        case InputEvent::Kind::focus_in: deliver_focus(true); break;
+        case InputEvent::Kind::key_up:
+            deliver_key(e);
+            break;
+        case InputEvent::Kind::focus_out:
+            deliver_focus(false);
+            break;
+        case InputEvent::Kind::focus_in:
+            deliver_focus(true);
+            break;
         case InputEvent::Kind::quit:
             // The desktop asked the program's window to close.
             if (m_input.active) PostMessage(m_input.active, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -93,23 +126,47 @@ void Runtime::post_mouse(UINT message, HWND target, bool) {
     // top-level window gets none.
     while (w && !w->enabled() && w->is_child()) w = m_windows.find(w->parent);
     if (!w || !w->enabled() || !m_windows.top_level(*w)->enabled()) {
-        if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) MessageBeep(0);
+        if (is_press(message)) MessageBeep(0);
         return;
     }
     HWND hwnd = w->hwnd;
+    const LPARAM screen_point = MAKELONG(WORD(int16_t(m_input.cursor.x)), WORD(int16_t(m_input.cursor.y)));
+    int hit = HTCLIENT;
     if (!m_input.capture) {
-        send(hwnd, WM_SETCURSOR, WPARAM(hwnd.value), MAKELONG(HTCLIENT, message));
+        hit = int16_t(send(hwnd, WM_NCHITTEST, 0, screen_point));
         if (!m_windows.find(hwnd)) return;
-        w = m_windows.find(hwnd);
+        if (is_press(message)) {
+            const HWND top = m_windows.top_level(*m_windows.find(hwnd))->hwnd;
+            if (top != m_input.active) {
+                const LRESULT how = send(hwnd, WM_MOUSEACTIVATE, WPARAM(top.value), MAKELONG(WORD(hit), message));
+                if (how != MA_NOACTIVATE && how != MA_NOACTIVATEANDEAT) activate(top);
+                if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT) return;
+                if (!m_windows.find(hwnd)) return;
+            }
+        }
+        send(hwnd, WM_SETCURSOR, WPARAM(hwnd.value), MAKELONG(WORD(hit), message));
+        if (!m_windows.find(hwnd)) return;
     }
-    Rect c = m_windows.client_rect(*w);
+    w = m_windows.find(hwnd);
     QueuedMessage q;
     q.msg.hwnd = hwnd;
-    q.msg.message = message;
-    q.msg.wParam = mouse_key_state();
-    q.msg.lParam = MAKELONG(WORD(int16_t(m_input.cursor.x - c.left)), WORD(int16_t(m_input.cursor.y - c.top)));
     q.msg.time = DWORD(now());
     q.msg.pt = {int16_t(m_input.cursor.x), int16_t(m_input.cursor.y)};
+    if (hit == HTCLIENT) {
+        // Double clicks in the client area only for the classes that ask for them.
+        if (is_double(message) && !(w->window_class && (w->window_class->style & CS_DBLCLKS))) {
+            message = UINT(message - 2);
+            m_input.last_down_was_double = false;
+        }
+        Rect c = m_windows.client_rect(*w);
+        q.msg.message = message;
+        q.msg.wParam = mouse_key_state();
+        q.msg.lParam = MAKELONG(WORD(int16_t(m_input.cursor.x - c.left)), WORD(int16_t(m_input.cursor.y - c.top)));
+    } else {
+        q.msg.message = UINT(message - (WM_MOUSEMOVE - WM_NCMOUSEMOVE));
+        q.msg.wParam = WPARAM(hit);
+        q.msg.lParam = screen_point;
+    }
     m_queue.post_input(q);
 }
 
@@ -133,10 +190,11 @@ void Runtime::deliver_mouse(const InputEvent& e) {
         message = UINT(message + 1);
     } else {
         m_input.keys[size_t(vk)] = true;
-        const Window* w = m_windows.find(target);
+        // A second press soon after the first, near it, on the same window:
+        // a double click, unless the window's class does not take them in
+        // its client area (post_mouse decides that).
         const uint64_t t = now();
-        const bool dbl = w && w->window_class && (w->window_class->style & CS_DBLCLKS) &&
-                         target == m_input.last_down_window && message == m_input.last_down_message &&
+        const bool dbl = target && target == m_input.last_down_window && message == m_input.last_down_message &&
                          !m_input.last_down_was_double && t - m_input.last_down_time <= DOUBLE_CLICK_MS &&
                          std::abs(p.x - m_input.last_down_at.x) <= DOUBLE_CLICK_SLOP &&
                          std::abs(p.y - m_input.last_down_at.y) <= DOUBLE_CLICK_SLOP;
@@ -155,6 +213,10 @@ void Runtime::deliver_key(const InputEvent& e) {
     const size_t vk = e.vk & 0xFF;
     const bool was_down = m_input.keys[vk];
     m_input.keys[vk] = down;
+    if (down && vk == VK_ESCAPE && m_input.keys[VK_CONTROL]) {
+        if (m_input.active) PostMessage(m_input.active, WM_SYSCOMMAND, SC_TASKLIST, 0);
+        return;
+    }
     const bool alt = m_input.keys[VK_MENU] || vk == VK_MENU;
     HWND target = m_input.focus ? m_input.focus : m_input.active;
     if (!target) return;
@@ -162,8 +224,10 @@ void Runtime::deliver_key(const InputEvent& e) {
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     DWORD lparam = 1u | (DWORD(vk) << 16);
     if (alt) lparam |= 1u << 29;
-    if (!down) lparam |= 3u << 30;
-    else if (was_down || e.repeat) lparam |= 1u << 30;
+    if (!down)
+        lparam |= 3u << 30;
+    else if (was_down || e.repeat)
+        lparam |= 1u << 30;
     QueuedMessage q;
     q.msg.hwnd = target;
     q.msg.message = message;

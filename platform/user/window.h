@@ -30,9 +30,27 @@ struct WindowClass {
     bool system = false;  // a class of the runtime's own ("#32770", controls)
 };
 
+// What a window class of the runtime's own (a standard control) keeps for
+// each of its windows beyond the window's text and style: a check mark, a
+// selection, a font. It lives and dies with the window.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
 // The state of the one item of a window's system menu that programs change.
 struct SystemMenu {
     bool close_grayed = false;
+};
+
+// What the dialog manager keeps for a window it made from a template.
+struct DialogState {
+    DLGPROC proc = nullptr;
+    bool ended = false;
+    int result = 0;
+    WORD default_id = IDOK;  // DM_GETDEFID's answer
+    HFONT font = 0;          // the template's font, deleted with the dialog
+    HWND last_focus = 0;     // the control to give the focus back to
+    HWND owner_disabled = 0; // the owner this dialog disabled, enabled again at its end
 };
 
 struct Window {
@@ -51,6 +69,7 @@ struct Window {
     std::vector<BYTE> extra;     // the class's window extra bytes
     SystemMenu system_menu;
     bool has_system_menu_state = false;
+    std::unique_ptr<ControlState> control;  // set by the standard controls' procedures
 
     // Painting.
     Rect update;             // client coordinates; empty when valid
@@ -59,6 +78,8 @@ struct Window {
 
     // Top-level windows only: the pixels of the window and its children.
     std::unique_ptr<Canvas> surface;
+    // Dialogs only.
+    std::unique_ptr<DialogState> dialog;
 
     bool is_child() const { return (style & WS_CHILD) != 0; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }

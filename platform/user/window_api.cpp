@@ -242,8 +242,8 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
         w->style |= WS_DISABLED;
     if (!enable && (rt.input().focus == hwnd || rt.windows().is_descendant(hwnd, rt.input().focus))) rt.set_focus(0);
     if (!enable && rt.input().capture == hwnd) rt.input().capture = 0;
+    // A window that looks different when disabled repaints itself on WM_ENABLE.
     rt.send(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-    InvalidateRect(hwnd, nullptr, TRUE);
     return was_disabled;
 }
 
@@ -286,6 +286,8 @@ void WINAPI MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
     GetClientRect(hwnd, &rc);
     rt.send(hwnd, WM_MOVE, 0, MAKELONG(x, y));
     if (rt.windows().find(hwnd)) rt.send(hwnd, WM_SIZE, 0, MAKELONG(rc.right, rc.bottom));
+    // A resized top-level window has a new surface: its frame is drawn again.
+    if (resized && rt.windows().find(hwnd) && !rt.windows().find(hwnd)->is_child()) rt.send(hwnd, WM_NCPAINT, 0, 0);
     if (repaint || resized) InvalidateRect(hwnd, nullptr, TRUE);
 }
 

@@ -38,16 +38,16 @@ const WindowClass* WindowManager::find_class(std::string_view name) const {
 
 HWND WindowManager::add(std::unique_ptr<Window> window) {
     Window* raw = window.get();
+    // A window owned by a topmost window is topmost too, so that it can
+    // stand in front of its owner.
+    if (const Window* owner = find(raw->owner); owner && (owner->ex_style & WS_EX_TOPMOST))
+        raw->ex_style |= WS_EX_TOPMOST;
     uint16_t value = m_windows.add(std::move(window));
     if (!value) return 0;
     raw->hwnd = HWND(value);
     if (!raw->is_child()) {
-        // A new window goes in front of the others of its band.
-        bool topmost = raw->ex_style & WS_EX_TOPMOST;
-        auto pos = m_z_order.begin();
-        if (!topmost)
-            while (pos != m_z_order.end() && (find(*pos)->ex_style & WS_EX_TOPMOST)) ++pos;
-        m_z_order.insert(pos, raw->hwnd);
+        m_z_order.push_back(raw->hwnd);
+        bring_to_top(raw->hwnd);
     }
     return raw->hwnd;
 }
@@ -61,17 +61,27 @@ void WindowManager::bring_to_top(HWND hwnd) {
     Window* w = find(hwnd);
     if (!w || w->is_child()) return;
     std::erase(m_z_order, hwnd);
-    bool topmost = w->ex_style & WS_EX_TOPMOST;
+    // In front of the others of its band (topmost windows stay in front).
+    const bool topmost = w->ex_style & WS_EX_TOPMOST;
     auto pos = m_z_order.begin();
     if (!topmost)
         while (pos != m_z_order.end() && (find(*pos)->ex_style & WS_EX_TOPMOST)) ++pos;
     m_z_order.insert(pos, hwnd);
+    // Owned windows stay in front of their owner.
+    std::vector<HWND> owned;
+    for (HWND h : m_z_order)
+        if (const Window* o = find(h); o && o->owner == hwnd) owned.push_back(h);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) bring_to_top(*it);
 }
 
 Rect WindowManager::frame_insets(DWORD style, DWORD ex_style) {
     Rect in;
+    // WS_CAPTION is WS_BORDER and WS_DLGFRAME together: a caption alone
+    // brings a thin border; the modal frame comes with WS_EX_DLGMODALFRAME
+    // (what a DS_MODALFRAME dialog gets), a thick frame, or WS_DLGFRAME
+    // without WS_BORDER.
     int frame = 0;
-    if ((ex_style & WS_EX_DLGMODALFRAME) || (style & WS_DLGFRAME) || (style & WS_THICKFRAME))
+    if ((ex_style & WS_EX_DLGMODALFRAME) || (style & WS_THICKFRAME) || (style & WS_CAPTION) == WS_DLGFRAME)
         frame = DIALOG_FRAME;
     else if (style & WS_BORDER)
         frame = 1;

@@ -99,14 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-// With protection on, every close is refused here (the unlock prompt cannot
-// be shown), so the saver stays up, and the flag is read afresh each time.
+// With protection on, every close asks; cancelling the prompt (Escape)
+// refuses the close and the saver stays up. The flag is read afresh each time.
 TEST(ProtectedSaver, RefusesAndReadsTheFlagAtEveryAttempt) {
     Scenario s;
     s.write_ini(PROTECTED);
-    EXPECT_EQ(s.run({"/s"}, after_title("key a\nclick left\nkey Alt+F4\nmove 400 300\n")).exit_code, STILL_RUNNING);
+    EXPECT_EQ(s.run({"/s"}, after_title("key a\nkey Escape\nclick left\nkey Escape\nkey Alt+F4\nkey Escape\n"
+                                        "move 400 300\nkey Escape\n"))
+                  .exit_code,
+              STILL_RUNNING);
     // Turned off by another program while the saver runs: the next key closes.
-    auto r = s.run({"/s"}, after_title("key a\nprofile \"Screen Saver.Brivel Saver\" PWProtected 0\nkey b\n"));
+    auto r = s.run({"/s"}, after_title("key a\nkey Escape\nprofile \"Screen Saver.Brivel Saver\" PWProtected 0\n"
+                                       "key b\n"));
     EXPECT_EQ(r.exit_code, CLOSED) << r.err;
 }
 
@@ -123,13 +127,13 @@ TEST(ProtectedSaver, RefusalOnAMovementTakesANewAnchor) {
     Scenario s;
     s.write_ini(PROTECTED);
     const std::string unprotect = "profile \"Screen Saver.Brivel Saver\" PWProtected 0\n";
-    // 400,300 is refused; 401,300 becomes the anchor; 403,300 is 2 from it.
-    EXPECT_EQ(s.run({"/s"}, after_title("move 400 300\nmove 401 300\n" + unprotect + "move 403 300\n")).exit_code,
-              STILL_RUNNING);
-    EXPECT_EQ(s.run({"/s"}, after_title("move 400 300\nmove 401 300\n" + unprotect + "move 405 300\n")).exit_code,
-              CLOSED);
+    // 400,300 is refused (the prompt cancelled); the next movement there takes
+    // the new anchor; 403,300 is within 3 of it, 405,300 is not.
+    const std::string refused = "move 400 300\nkey Escape\nmove 401 300\n";
+    EXPECT_EQ(s.run({"/s"}, after_title(refused + unprotect + "move 403 300\n")).exit_code, STILL_RUNNING);
+    EXPECT_EQ(s.run({"/s"}, after_title(refused + unprotect + "move 405 300\n")).exit_code, CLOSED);
     // After a key the anchor (320, 240) stays: 4 pixels from it asks again.
-    EXPECT_EQ(s.run({"/s"}, after_title("key a\n" + unprotect + "move 324 240\n")).exit_code, CLOSED);
+    EXPECT_EQ(s.run({"/s"}, after_title("key a\nkey Escape\n" + unprotect + "move 324 240\n")).exit_code, CLOSED);
 }
 
 struct NudgeCase {
@@ -143,8 +147,9 @@ TEST_P(CursorNudge, MovesTheCursorOnARefusedClick) {
     Scenario s;
     s.write_ini(PROTECTED);
     const NudgeCase& c = GetParam();
-    auto r = s.run({"/s"}, after_title("click left " + std::to_string(c.x) + " " + std::to_string(c.y) +
-                                       "\ndump d.json\n"));
+    // The move there is refused first; then the click is nudged and asks again.
+    auto r = s.run({"/s"}, after_title("move " + std::to_string(c.x) + " " + std::to_string(c.y) +
+                                       "\nkey Escape\nclick left\nkey Escape\ndump d.json\n"));
     EXPECT_EQ(r.exit_code, STILL_RUNNING) << r.err;
     auto d = s.dump("d.json");
     EXPECT_EQ(d["cursor"]["x"], c.want_x);

@@ -210,8 +210,14 @@ TEST(BouncerResources, BitmapsAndIconHaveTheirNamesOptionsAndData) {
     EXPECT_EQ(u32(image->data, 0), 40u);
     EXPECT_EQ(u32(image->data, 8), 64u);  // doubled height: colour image and mask
 
-    // Six resources in all, and no dialog yet.
-    EXPECT_EQ(all.size(), 6u);
+    // Eight resources in all: the two string blocks, two bitmaps, the icon and
+    // its group, and the unlock prompt's two dialogs, moveable and discardable.
+    EXPECT_EQ(all.size(), 8u);
+    for (uint16_t id : {2001, 2002}) {
+        const Entry* dialog = find(all, 5, id);
+        ASSERT_TRUE(dialog) << id;
+        EXPECT_EQ(dialog->flags, 0x1010) << id;
+    }
     for (const char* p : {"bouncer/titlebmp.bmp", "bouncer/bouncedib.bmp", "bouncer/brivel.ico", "scrnsave/scrnsave.h"})
         EXPECT_NE(std::find(c.dependencies.begin(), c.dependencies.end(), fs::weakly_canonical(SOURCE_DIR / p)),
                   c.dependencies.end())

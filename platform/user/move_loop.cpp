@@ -1,0 +1,93 @@
+// The move loop. It holds the mouse capture and takes the messages itself,
+// as a modal loop does: each one is offered to the message filters first
+// (MSGF_MOVE); the mouse and the keys steer the move, and everything else
+// (timers, paints, posted messages) is dispatched as usual, so the windows
+// behind keep running. The whole window moves with the pointer; a top-level
+// window takes its surface along and needs no repainting.
+#include "user/move_loop.h"
+
+namespace rt {
+
+namespace {
+
+constexpr int KEY_STEP = 8;  // pixels an arrow key moves the window
+
+bool is_button(UINT m) {
+    return m >= WM_LBUTTONDOWN && m <= WM_MBUTTONDBLCLK;
+}
+bool is_key(UINT m) {
+    return m >= WM_KEYDOWN && m <= WM_SYSCHAR;
+}
+bool is_mouse(UINT m) {
+    return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
+
+}  // namespace
+
+void run_move_loop(Runtime& rt, HWND hwnd, MoveBy by, Point start) {
+    const Window* w = rt.windows().find(hwnd);
+    if (!w || !rt.windows().really_visible(*w)) return;
+    if (by == MoveBy::mouse && GetKeyState(VK_LBUTTON) >= 0) return;  // released already: nothing to drag
+    const Rect original = w->rect;  // in the parent's client coordinates, or the screen's
+    const bool child = w->is_child();
+    Point keys{0, 0};  // what the arrow keys added
+    Point pointer = rt.input().cursor;
+    auto place = [&] {
+        const int x = original.left + keys.x + pointer.x - start.x;
+        const int y = original.top + keys.y + pointer.y - start.y;
+        MoveWindow(hwnd, x, y, original.width(), original.height(), child ? TRUE : FALSE);
+    };
+    SetCapture(hwnd);
+    bool cancelled = false;
+    for (bool done = false; !done;) {
+        if (!rt.windows().find(hwnd) || GetCapture() != hwnd) return;  // the window or the capture went away
+        MSG m;
+        rt.next_message(m, 0, 0, 0, true, true);
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(int16_t(m.wParam));  // for the loop outside
+            cancelled = true;
+            break;
+        }
+        if (CallMsgFilter(&m, MSGF_MOVE)) continue;
+        if (is_mouse(m.message)) {
+            pointer = {m.pt.x, m.pt.y};
+            if (m.message == WM_MOUSEMOVE) place();
+            if (by == MoveBy::mouse && m.message == WM_LBUTTONUP) done = true;
+            if (by == MoveBy::keyboard && is_button(m.message)) done = true;
+            continue;
+        }
+        if (is_key(m.message)) {
+            if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) continue;
+            switch (m.wParam) {
+                case VK_ESCAPE:
+                    cancelled = true;
+                    done = true;
+                    break;
+                case VK_RETURN:
+                    done = true;
+                    break;
+                case VK_LEFT:
+                    keys.x -= KEY_STEP, place();
+                    break;
+                case VK_RIGHT:
+                    keys.x += KEY_STEP, place();
+                    break;
+                case VK_UP:
+                    keys.y -= KEY_STEP, place();
+                    break;
+                case VK_DOWN:
+                    keys.y += KEY_STEP, place();
+                    break;
+                default:
+                    break;
+            }
+            continue;
+        }
+        DispatchMessage(&m);
+    }
+    if (GetCapture() == hwnd) ReleaseCapture();
+    if (cancelled && rt.windows().find(hwnd))
+        MoveWindow(hwnd, original.left, original.top, original.width(), original.height(), child ? TRUE : FALSE);
+}
+
+}  // namespace rt

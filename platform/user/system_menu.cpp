@@ -1,0 +1,283 @@
+// The system menu. It opens as a popup window of class "#32768" under the
+// window's system-menu box, owned by the window and never active, and a
+// modal loop runs it while it is up: each message goes to the message
+// filters first (MSGF_MENU); keys and the mouse work the menu; everything
+// else is dispatched as usual, so the windows behind keep running.
+//
+// Up and Down move the selection (a greyed item can be selected but not
+// chosen), Enter or an item's letter chooses, Escape, Alt or a click
+// outside closes it. A press on the box opens it; releasing the button on
+// an item chooses that item, and a second press on the box soon after the
+// first is a double click, which closes the window.
+#include "user/system_menu.h"
+
+#include "user/frame.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+constexpr int MARGIN_LEFT = 12;  // room for a check mark, as every menu has
+constexpr int MARGIN_RIGHT = 12;
+constexpr int ACCELERATOR_GAP = 24;
+constexpr int ITEM_PADDING = 4;
+constexpr uint64_t DOUBLE_CLICK_MS = 500;
+
+struct MenuItem {
+    std::string label;        // with its "&" mnemonic
+    std::string accelerator;  // the key shown at the right, if any
+    WORD command = 0;
+    bool enabled = true;
+    Rect rect;  // client coordinates
+};
+
+// What the menu shows; the loop owns it, the popup window points to it.
+struct MenuState {
+    std::vector<MenuItem> items;
+    int selected = -1;
+};
+
+MenuState* state_of(const Runtime& rt, HWND menu) {
+    const Window* w = const_cast<Runtime&>(rt).windows().find(menu);
+    MenuState* s = nullptr;
+    if (w && w->extra.size() >= sizeof s) std::memcpy(&s, w->extra.data(), sizeof s);
+    return s;
+}
+
+void set_state(Runtime& rt, HWND menu, MenuState* s) {
+    if (Window* w = rt.windows().find(menu); w && w->extra.size() >= sizeof s)
+        std::memcpy(w->extra.data(), &s, sizeof s);
+}
+
+RECT to_rect(const Rect& r) {
+    return {int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
+}
+
+void paint_menu(HDC dc, const MenuState& s) {
+    SetBkMode(dc, TRANSPARENT);
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        const MenuItem& item = s.items[i];
+        const bool selected = int(i) == s.selected;
+        RECT r = to_rect(item.rect);
+        HBRUSH back = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+        FillRect(dc, &r, back);
+        DeleteObject(back);
+        SetTextColor(dc, GetSysColor(!item.enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        RECT text = r;
+        text.left = int16_t(text.left + MARGIN_LEFT);
+        text.right = int16_t(text.right - MARGIN_RIGHT);
+        DrawText(dc, item.label.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        if (!item.accelerator.empty())
+            DrawText(dc, item.accelerator.c_str(), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+}
+
+LRESULT CALLBACK menu_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (const MenuState* s = state_of(Runtime::get(), hwnd)) paint_menu(dc, *s);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;  // the items cover the whole client area
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        default:
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+void register_menu_class(Runtime& rt) {
+    if (rt.windows().find_class(SYSTEM_MENU_CLASS)) return;
+    WindowClass cls;
+    cls.name = SYSTEM_MENU_CLASS;
+    cls.style = CS_SAVEBITS;
+    cls.proc = menu_proc;
+    cls.window_extra = int(sizeof(MenuState*));
+    cls.system = true;
+    rt.windows().register_class(std::move(cls));
+}
+
+std::string without_prefix(const std::string& label) {
+    std::string out;
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == '&' && i + 1 < label.size()) ++i;
+        out += label[i];
+    }
+    return out;
+}
+
+char mnemonic(const std::string& label) {
+    const size_t at = label.find('&');
+    return at + 1 < label.size() ? char(std::toupper(static_cast<unsigned char>(label[at + 1]))) : 0;
+}
+
+int text_width(HDC dc, const std::string& text) {
+    return text.empty() ? 0 : LOWORD(GetTextExtent(dc, text.c_str(), int(text.size())));
+}
+
+// Lays the items out one under the other and returns the client size.
+Point lay_out(MenuState& s) {
+    HDC dc = CreateCompatibleDC(0);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    const int item_h = (tm.tmHeight > 0 ? tm.tmHeight : 16) + ITEM_PADDING;
+    int label_w = 0, accel_w = 0;
+    for (const MenuItem& item : s.items) {
+        label_w = std::max(label_w, text_width(dc, without_prefix(item.label)));
+        accel_w = std::max(accel_w, text_width(dc, item.accelerator));
+    }
+    DeleteDC(dc);
+    const int width = MARGIN_LEFT + label_w + (accel_w ? ACCELERATOR_GAP + accel_w : 0) + MARGIN_RIGHT;
+    int y = 0;
+    for (MenuItem& item : s.items) {
+        item.rect = {0, y, width, y + item_h};
+        y += item_h;
+    }
+    return {width, y};
+}
+
+int item_at(Runtime& rt, HWND menu, const MenuState& s, Point screen) {
+    const Window* w = rt.windows().find(menu);
+    if (!w) return -1;
+    const Rect c = rt.windows().client_rect(*w);
+    for (size_t i = 0; i < s.items.size(); ++i)
+        if (s.items[i].rect.offset(c.left, c.top).contains(screen)) return int(i);
+    return -1;
+}
+
+bool is_button_down(UINT m) {
+    return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+           m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+}
+bool is_button_up(UINT m) {
+    return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP;
+}
+bool is_mouse(UINT m) {
+    return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
+bool is_key(UINT m) {
+    return m >= WM_KEYDOWN && m <= WM_SYSCHAR;
+}
+
+}  // namespace
+
+void run_system_menu(Runtime& rt, HWND hwnd, std::optional<Point> press) {
+    const Window* w = rt.windows().find(hwnd);
+    if (!w || !(w->style & WS_SYSMENU) || !rt.windows().really_visible(*w)) return;
+    register_menu_class(rt);
+
+    MenuState state;
+    const bool close_grayed = w->has_system_menu_state && w->system_menu.close_grayed;
+    state.items.push_back({"&Move", "", SC_MOVE, true, {}});
+    state.items.push_back({"&Close", "Alt+F4", SC_CLOSE, !close_grayed, {}});
+    const Point client = lay_out(state);
+
+    // Under the box, its top line on the caption's underline; kept on the screen.
+    const Rect wr = rt.windows().window_rect(*w);
+    const FrameLayout l = frame_layout(*w);
+    const Rect box = l.sysmenu_box.empty() ? Rect{l.frame, l.frame, l.frame, l.frame} : l.sysmenu_box;
+    const Rect in = WindowManager::frame_insets(WS_POPUP | WS_BORDER, 0);
+    const int width = client.x + in.left + in.right, height = client.y + in.top + in.bottom;
+    const Rect screen = rt.screen_rect();
+    int x = std::clamp(wr.left + box.left, 0, std::max(0, screen.right - width));
+    int y = wr.top + box.bottom - 1;
+    if (y + height > screen.bottom) y = std::max(0, wr.top + box.top - height);
+
+    HWND menu = CreateWindowEx(WS_EX_TOPMOST, SYSTEM_MENU_CLASS, "", WS_POPUP | WS_BORDER, x, y, width, height, hwnd, 0,
+                               w->instance, nullptr);
+    if (!menu) return;
+    set_state(rt, menu, &state);
+    if (!press) state.selected = 0;
+    ShowWindow(menu, SW_SHOWNA);
+    show_sysmenu_box_pressed(rt, hwnd, true);
+    SetCapture(menu);
+    const DWORD opened_at = DWORD(GetMessageTime());
+
+    auto select = [&](int i) {
+        if (i == state.selected) return;
+        state.selected = i;
+        InvalidateRect(menu, nullptr, FALSE);
+    };
+    WORD chosen = 0;
+    auto choose = [&](int i) {
+        if (i < 0 || !state.items[size_t(i)].enabled) return false;  // a greyed item cannot be chosen
+        chosen = state.items[size_t(i)].command;
+        return true;
+    };
+    const int count = int(state.items.size());
+    for (bool open = true; open;) {
+        if (!rt.windows().find(menu) || GetCapture() != menu || !IsWindowVisible(hwnd)) break;
+        MSG m;
+        rt.next_message(m, 0, 0, 0, true, true);
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(int16_t(m.wParam));  // for the loop outside
+            break;
+        }
+        if (CallMsgFilter(&m, MSGF_MENU)) continue;
+        if (is_key(m.message)) {
+            if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) continue;
+            switch (m.wParam) {
+                case VK_ESCAPE:
+                    open = false;
+                    break;
+                case VK_MENU:
+                    if (!(m.lParam & (1L << 30))) open = false;  // a fresh press of Alt, not Alt held since opening
+                    break;
+                case VK_UP:
+                    select(state.selected <= 0 ? count - 1 : state.selected - 1);
+                    break;
+                case VK_DOWN:
+                    select(state.selected < 0 || state.selected >= count - 1 ? 0 : state.selected + 1);
+                    break;
+                case VK_RETURN:
+                    open = !choose(state.selected);
+                    break;
+                default:
+                    for (int i = 0; i < count; ++i)
+                        if (mnemonic(state.items[size_t(i)].label) == char(m.wParam)) {
+                            select(i);
+                            open = !choose(i);
+                            break;
+                        }
+                    break;
+            }
+            continue;
+        }
+        if (is_mouse(m.message)) {
+            const Point at{m.pt.x, m.pt.y};
+            const int item = item_at(rt, menu, state, at);
+            if (m.message == WM_MOUSEMOVE || is_button_down(m.message)) {
+                if (item >= 0) select(item);
+            }
+            if (is_button_down(m.message) && item < 0) {
+                // Outside the menu: it closes. A second press on the box
+                // that opened it, soon enough, is a double click: Close.
+                if (press && hit_test(rt, hwnd, at) == HTSYSMENU && m.time - opened_at <= DOUBLE_CLICK_MS)
+                    chosen = SC_CLOSE;
+                open = false;
+            }
+            if (is_button_up(m.message) && item >= 0) open = !choose(item);
+            continue;
+        }
+        DispatchMessage(&m);
+    }
+    if (GetCapture() == menu) ReleaseCapture();
+    if (rt.windows().find(menu)) {
+        set_state(rt, menu, nullptr);
+        DestroyWindow(menu);
+    }
+    show_sysmenu_box_pressed(rt, hwnd, false);
+    if (chosen && rt.windows().find(hwnd)) rt.send(hwnd, WM_SYSCOMMAND, chosen, 0);
+}
+
+}  // namespace rt
