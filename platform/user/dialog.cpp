@@ -9,6 +9,8 @@
 // window goes on living while the dialog is up.
 #include "user/dialog_manager.h"
 
+#include "gdi/font_engine.h"
+
 #include <cstring>
 
 using rt::Runtime;
@@ -304,7 +306,7 @@ int WINAPI DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc) 
     HFONT font = 0;
     bool own_font = false;
     if ((tmpl->style & DS_SETFONT) && tmpl->point_size) {
-        font = CreateFont(-int(tmpl->point_size) * 96 / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+        font = CreateFont(rt::height_for_points(tmpl->point_size), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
                           VARIABLE_PITCH | FF_SWISS, tmpl->face.c_str());
         own_font = bool(font);
     }
