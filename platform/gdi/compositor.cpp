@@ -47,7 +47,7 @@ void Compositor::compose_and_present(const WindowManager& windows, Display& disp
                 break;
             }
         }
-        if (first == z.size()) screen.fill(area, 0, area);
+        if (first == z.size()) screen.fill(area, m_desktop, area);
         for (size_t i = (first == z.size() ? z.size() : first + 1); i-- > 0;) {
             const Window* w = windows.find(z[i]);
             if (!w || !w->visible() || !w->surface) continue;

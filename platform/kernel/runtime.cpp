@@ -16,6 +16,8 @@ Runtime::Runtime(std::unique_ptr<Display> display, const ModuleImage& image)
     Point p = m_display->initial_cursor();
     m_input.cursor = {std::clamp(p.x, 0, m_display->width() - 1), std::clamp(p.y, 0, m_display->height() - 1)};
     s_current = this;
+    m_compositor.set_desktop(Gdi::to_pixel(m_gdi.sys_color(COLOR_BACKGROUND)));
+    invalidate_screen();
     register_dialog_class(m_windows);
     register_control_classes(m_windows);
     m_input.cursor_shape = LoadCursor(0, IDC_ARROW);

@@ -34,7 +34,7 @@ class ModeSwitch : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(ModeSwitch, ChoosesTheModeFromTheWholeCommandLine) {
     Scenario s;
     const ModeCase& c = GetParam();
-    auto r = s.run(c.args, "wait 100\ndump d.json\nkey a\n");
+    auto r = s.run(c.args, c.saver ? "wait 100\ndump d.json\nkey a\n" : "wait 100\ndump d.json\nkey Escape\n");
     if (c.saver) {
         EXPECT_EQ(r.exit_code, 0) << r.err;
         auto d = s.dump("d.json");
@@ -45,8 +45,13 @@ TEST_P(ModeSwitch, ChoosesTheModeFromTheWholeCommandLine) {
         EXPECT_EQ(d["windows"][0]["text"], "");
         EXPECT_EQ(d["cursor"]["visible"], false);
     } else {
-        // The configure dialog's run ends with 1 whatever happened in it.
+        // The configure dialog; its run ends with 1 whatever happened in it.
         EXPECT_EQ(r.exit_code, 1) << r.err;
+        auto d = s.dump("d.json");
+        ASSERT_TRUE(d.is_object());
+        ASSERT_EQ(d["windows"].size(), 1u);
+        EXPECT_EQ(d["windows"][0]["class"], "#32770");
+        EXPECT_EQ(d["windows"][0]["text"], "Brivel Saver");
     }
 }
 

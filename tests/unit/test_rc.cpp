@@ -210,10 +210,10 @@ TEST(BouncerResources, BitmapsAndIconHaveTheirNamesOptionsAndData) {
     EXPECT_EQ(u32(image->data, 0), 40u);
     EXPECT_EQ(u32(image->data, 8), 64u);  // doubled height: colour image and mask
 
-    // Eight resources in all: the two string blocks, two bitmaps, the icon and
-    // its group, and the unlock prompt's two dialogs, moveable and discardable.
-    EXPECT_EQ(all.size(), 8u);
-    for (uint16_t id : {2001, 2002}) {
+    // Ten resources in all: the two string blocks, two bitmaps, the icon and
+    // its group, and the four dialogs, moveable and discardable.
+    EXPECT_EQ(all.size(), 10u);
+    for (uint16_t id : {2000, 2001, 2002, 2003}) {
         const Entry* dialog = find(all, 5, id);
         ASSERT_TRUE(dialog) << id;
         EXPECT_EQ(dialog->flags, 0x1010) << id;
