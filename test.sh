@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Builds Brivel Saver and runs every test: unit tests, headless scenario
-# tests, and end-to-end tests on a virtual X display.
+# tests and end-to-end tests on a virtual X display; then the same tests
+# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --timeout 600
+
+[ -f build-asan/build.ninja ] ||
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVEL_SANITIZE=ON >/dev/null
+cmake --build build-asan --parallel "$(nproc)"
+ctest --test-dir build-asan --output-on-failure --timeout 900
