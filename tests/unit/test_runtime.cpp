@@ -210,3 +210,34 @@ TEST_F(ShellRules, SystemCommandsAreRefusedOnlyWhenComparedWhole) {
     SendMessage(w, WM_SYSCOMMAND, SC_CLOSE | 0x0002, 0);
     EXPECT_FALSE(IsWindow(w));
 }
+
+class Pointer : public RuntimeTest {};
+
+// The program's own SetCursorPos is not the user's movement: the display's
+// echo of the warp, at the new position, makes no mouse message.
+TEST_F(Pointer, AWarpIsNotTakenForTheUsersMovement) {
+    g_seen.clear();
+    HWND w = make_window(instance());
+    pump();
+    std::vector<UINT> moves;
+    SetCursorPos(100, 120);
+    runtime().deliver({rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, 100, 120});
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+        if (m.message == WM_MOUSEMOVE) moves.push_back(m.message);
+    EXPECT_TRUE(moves.empty());
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, 120);
+    // A real movement afterwards is one.
+    runtime().deliver({rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, 101, 120});
+    int real = 0;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) real += m.message == WM_MOUSEMOVE && m.hwnd == w;
+    EXPECT_EQ(real, 1);
+    // The cursor stays on the screen.
+    SetCursorPos(-5, 9999);
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 479);
+}
