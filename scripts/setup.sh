@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev nlohmann-json3-dev
   libx11-dev xvfb xdotool
+  clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core
 )
 

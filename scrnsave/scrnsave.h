@@ -3,7 +3,8 @@
  *
  * The shell (skeleton.cpp) owns the program's entry, the full-screen saver
  * window and the rules that end it; the password code (password.cpp) owns
- * the scrambled password and its two dialogs. A saver module supplies the
+ * the scrambled password and its two dialogs; the arrow control (cparrow.cpp)
+ * is a spin control that a saver's configure dialog may use. A saver module supplies the
  * window procedure of the saver window, the procedure of its configure
  * dialog and RegisterDialogClasses, and fills the shared text buffers below
  * (its GetIniEntries) when its window is created and when its configure
@@ -97,6 +98,44 @@ DWORD CALLBACK HELPMESSAGEFILTERHOOKFUNCTION(int nCode, WPARAM wParam, LPMSG lpM
 BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
+/* ---- The arrow control ---- */
+/* A small up/down spin control of the class "cpArrow": a press on a half
+ * sends its parent WM_VSCROLL codes (line codes with the left button, page
+ * codes with the right, jumps with Shift), repeated while the button is held.
+ * The word parameter is the code; the long parameter is MAKELONG(child id,
+ * control window). A saver's configure dialog that uses the control
+ * registers the class in RegisterDialogClasses and applies the codes to its
+ * value with ARROWVSCROLLPROC. */
+#define ARROWCLASSNAME "cpArrow"
+
+/* A value kept between limits: the caller fills the eight numbers, and
+ * ARROWVSCROLLPROC reports in bLimitStatus how the last value came out:
+ * 0 within the limits, 2 cut back to nUpperLimit, 4 raised to nLowerLimit.
+ * Steps are added as they stand, so the downward ones are negative. */
+typedef struct tagArrowScrollRecord {
+    SHORT nLineUpStep;
+    SHORT nLineDownStep;
+    SHORT nPageUpStep;
+    SHORT nPageDownStep;
+    SHORT nUpperLimit; /* also the value SB_TOP selects */
+    SHORT nLowerLimit; /* also the value SB_BOTTOM selects */
+    SHORT nThumbPosValue;
+    SHORT nThumbTrackValue;
+    BYTE bLimitStatus;
+} ArrowScrollRecord, FAR* LPARROWSCROLLRECORD;
+
+/* Registers "cpArrow" for the instance; the registration result. */
+BOOL RegisterArrowClass(HINSTANCE hInst);
+LRESULT CALLBACK ARROWCONTROLPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+/* The repeat timer of a press, reached through its callback instance. */
+void CALLBACK ARROWTIMERPROC(HWND hWnd, UINT msg, UINT idTimer, DWORD dwTime);
+/* Widens an arrow control by one pixel when its width is even, so that the
+ * arrows have a middle column: 1 when it was odd already, 0 when widened. */
+SHORT ODDARROWWINDOW(HWND hArrowWnd);
+/* The value that a scroll code makes of nCurrent, kept within the record's
+ * limits (the upper one tested first). */
+SHORT ARROWVSCROLLPROC(WORD wScroll, SHORT nCurrent, ArrowScrollRecord FAR* lpAsr);
 
 /* Upper-cases a password in place, then scrambles it with Encrypt: the form
  * in which passwords are stored and compared. */

@@ -1,11 +1,19 @@
 // The display: where the screen's pixels go and where input comes from.
 //
-// The runtime composes its windows into the display's screen canvas and then
-// asks it to present the rectangles that changed. When the program has
-// nothing to do, the runtime asks the display to wait for input until the
-// next timer is due; the display hands every input it receives to the host
-// as an InputEvent. The display also owns the clock: real time on a real
-// display, a virtual clock that only the script moves on the headless one.
+// Before it presents anything, the runtime tells the display which
+// top-level windows it shows, and the display answers how they reach the
+// screen. Either the runtime composes them into the display's screen canvas
+// and presents the rectangles of it that changed (the headless display
+// always, and a real one while a window of the program covers the whole
+// screen, as a running saver does), or each window is a window of its own
+// on the user's desktop and the runtime presents the changed parts of each
+// window's pixels (a real display otherwise, so that a configuration dialog
+// does not black out the desktop). When the program has nothing to do, the
+// runtime asks the display to wait for input until the next timer is due;
+// the display hands every input it receives to the host as an InputEvent,
+// with the pointer in screen coordinates whichever window it was over. The
+// display also owns the clock: real time on a real display, a virtual clock
+// that only the script moves on the headless one.
 #pragma once
 
 #include "gdi/canvas.h"
@@ -30,7 +38,8 @@ struct InputEvent {
         button_up,    // button, at x, y
         focus_out,    // the application lost the activation to another program
         focus_in,     // and got it back
-        quit,         // the user closed the display (window manager close)
+        quit,         // the desktop asked `window` (0: the active window) to close
+        activate,     // the desktop gave `window` the focus (without a click in it)
     };
     Kind kind{};
     uint16_t vk = 0;
@@ -39,6 +48,31 @@ struct InputEvent {
     MouseButton button = MouseButton::left;
     int x = 0;
     int y = 0;
+    uint16_t window = 0;  // a top-level window's handle, as TopWindow::id
+};
+
+// A visible top-level window of the program, as the display is told of it.
+struct TopWindow {
+    uint16_t id = 0;     // the window's handle: the same window keeps it
+    uint16_t owner = 0;  // the window it belongs to (a dialog's owner), or 0
+    Rect rect;           // in screen coordinates
+    // The window's pixels, of the rectangle's size; valid until the next
+    // arrangement, so not part of what makes two arrangements differ.
+    const Canvas* pixels = nullptr;
+    std::string title;     // its caption text, code page 1252
+    bool topmost = false;  // kept in front of the windows that are not
+    bool popup = false;    // a popup without a caption (a menu): never active
+
+    friend bool operator==(const TopWindow& a, const TopWindow& b) {
+        return a.id == b.id && a.owner == b.owner && a.rect == b.rect && a.title == b.title &&
+               a.topmost == b.topmost && a.popup == b.popup;
+    }
+};
+
+// How the program's windows reach the screen.
+enum class Presentation : uint8_t {
+    composed,  // composed into screen() and shown with present()
+    windows,   // each a window of the desktop's own, shown with present_window()
 };
 
 // What the runtime offers its display.
@@ -61,10 +95,22 @@ public:
     virtual int width() const = 0;
     virtual int height() const = 0;
 
+    // The program's visible top-level windows, front to back, the active
+    // one (0 for none), and whether one of them covers the whole screen (a
+    // topmost window at least the screen's size). Told before anything is
+    // presented whenever any of it changed; the answer says how to present.
+    // The headless display always composes.
+    virtual Presentation arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) {
+        (void)windows, (void)active, (void)covered;
+        return Presentation::composed;
+    }
     // The screen canvas that the runtime composes into.
     virtual Canvas& screen() = 0;
     // Show the given rectangles of the screen canvas.
     virtual void present(std::span<const Rect> dirty) = 0;
+    // Show the given rectangles (in the window's own coordinates) of one of
+    // the windows of the last arrangement, which answered `windows`.
+    virtual void present_window(const TopWindow& window, std::span<const Rect> dirty) { (void)window, (void)dirty; }
 
     // Milliseconds on the display's clock.
     virtual uint64_t now_ms() = 0;
@@ -83,6 +129,9 @@ public:
     // While the program shows a topmost full-screen window, the keyboard is
     // grabbed so that the desktop's shortcuts reach the program.
     virtual void set_keyboard_grab(bool grab) = 0;
+    // While a window of the program holds the mouse capture, the pointer
+    // keeps reporting to the program when it leaves the program's windows.
+    virtual void capture_mouse(bool capture) { (void)capture; }
 };
 
 // BRIVEL_DISPLAY picks the display: "sdl" (the default) or "headless".
@@ -95,7 +144,8 @@ std::unique_ptr<Display> open_headless_display();
 // A headless display of the given size reading its script from `script`:
 // for tests that drive the runtime in process.
 std::unique_ptr<Display> make_headless_display(int width, int height, std::string script);
-// BRIVEL_SCREEN=WxH asks for a window of that size instead of full screen.
+// BRIVEL_SCREEN=WxH asks for one window of that size that stands for the
+// whole screen, instead of the desktop itself.
 std::unique_ptr<Display> open_sdl_display();
 
 }  // namespace rt

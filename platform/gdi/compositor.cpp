@@ -1,6 +1,5 @@
 #include "gdi/compositor.h"
 
-#include "display/display.h"
 #include "user/window_manager.h"
 
 namespace rt {
@@ -28,8 +27,57 @@ void Compositor::mark(const Rect& r) {
     }
 }
 
-void Compositor::compose_and_present(const WindowManager& windows, Display& display) {
+bool Compositor::collect(const WindowManager& windows, const Rect& screen) {
+    // Reuses the entries (and their titles' storage) of the last round, so
+    // that an unchanged arrangement costs no allocation.
+    size_t n = 0;
+    bool covered = false;
+    for (HWND h : windows.z_order()) {
+        const Window* w = windows.find(h);
+        if (!w || !w->visible() || !w->surface || w->rect.empty()) continue;
+        if (n == m_next.size()) m_next.emplace_back();
+        TopWindow& t = m_next[n++];
+        t.id = h.value;
+        t.owner = w->owner.value;
+        t.rect = w->rect;
+        t.pixels = w->surface.get();
+        t.title.assign(w->text);
+        t.topmost = (w->ex_style & WS_EX_TOPMOST) != 0;
+        t.popup = (w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION && w->owner;
+        if (t.topmost && w->rect.intersect(screen) == screen) covered = true;
+    }
+    m_next.resize(n);
+    return covered;
+}
+
+void Compositor::compose_and_present(const WindowManager& windows, Display& display, HWND active) {
+    const Rect screen{0, 0, display.width(), display.height()};
+    const bool covered = collect(windows, screen);
+    const bool changed =
+        !m_presentation || m_next != m_arranged || covered != m_covered || active.value != m_active;
+    // The surfaces of the windows are taken afresh each time.
+    m_arranged.swap(m_next);
+    if (!changed && m_dirty.empty()) return;
+    m_covered = covered;
+    m_active = active.value;
+    if (changed) {
+        const Presentation p = display.arrange(m_arranged, m_active, m_covered);
+        if (p != m_presentation) {
+            // What the other way showed is not there any more.
+            m_presentation = p;
+            mark(screen);
+            for (const TopWindow& t : m_arranged) mark(t.rect);
+        }
+    }
     if (m_dirty.empty()) return;
+    if (m_presentation == Presentation::composed)
+        compose(windows, display);
+    else
+        present_windows(display);
+    m_dirty.clear();
+}
+
+void Compositor::compose(const WindowManager& windows, Display& display) {
     Canvas& screen = display.screen();
     std::vector<Rect> presented;
     const auto& z = windows.z_order();
@@ -58,8 +106,20 @@ void Compositor::compose_and_present(const WindowManager& windows, Display& disp
         }
         presented.push_back(area);
     }
-    m_dirty.clear();
     if (!presented.empty()) display.present(presented);
+}
+
+void Compositor::present_windows(Display& display) {
+    // Each window shows its own pixels wherever it is, on the screen or
+    // partly off it; what lies behind is the desktop's business.
+    for (const TopWindow& t : m_arranged) {
+        m_parts.clear();
+        for (const Rect& d : m_dirty) {
+            const Rect part = d.intersect(t.rect);
+            if (!part.empty()) m_parts.push_back(part.offset(-t.rect.left, -t.rect.top));
+        }
+        if (!m_parts.empty()) display.present_window(t, m_parts);
+    }
 }
 
 }  // namespace rt

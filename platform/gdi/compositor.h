@@ -1,19 +1,27 @@
 // The compositor puts the top-level windows' surfaces onto the screen.
 //
 // Drawing marks screen rectangles dirty; before the program waits, the
-// dirty rectangles are composed (the windows stacked back to front, the
-// desktop's colour where no window is) into the display's screen and presented, and nothing
-// else is. A dirty rectangle covered entirely by one window is a single copy
-// from that window's surface.
+// compositor tells the display which windows are shown where (when that
+// changed) and presents what is dirty, and nothing else, in the way the
+// display asked for. Composed, the dirty rectangles are stacked back to
+// front from the windows' surfaces (the desktop's colour where no window
+// is) into the display's screen; a dirty rectangle covered entirely by one
+// window is a single copy from that window's surface. As windows of the
+// desktop's own, each window is handed the dirty parts of its own surface.
+// When the display changes from one way to the other, everything is
+// presented again.
 #pragma once
 
+#include <windows.h>
+
+#include "display/display.h"
 #include "gdi/canvas.h"
 
+#include <optional>
 #include <vector>
 
 namespace rt {
 
-class Display;
 class WindowManager;
 
 class Compositor {
@@ -21,13 +29,28 @@ public:
     void mark(const Rect& screen_rect);
     void mark_all(const Rect& screen) { mark(screen); }
     bool has_dirty() const { return !m_dirty.empty(); }
-    void compose_and_present(const WindowManager& windows, Display& display);
+    // `active` is the active window, which a desktop keeps in front and
+    // gives the keyboard.
+    void compose_and_present(const WindowManager& windows, Display& display, HWND active);
     void set_desktop(Pixel colour) { m_desktop = colour; }
 
 private:
     static constexpr size_t MAX_RECTS = 16;
+    // The shown top-level windows into m_next, front to back; true when one
+    // of them covers the screen.
+    bool collect(const WindowManager& windows, const Rect& screen);
+    void compose(const WindowManager& windows, Display& display);
+    void present_windows(Display& display);
+
     std::vector<Rect> m_dirty;
     Pixel m_desktop = 0;
+    // The arrangement the display was told last, and the one being made.
+    std::vector<TopWindow> m_arranged;
+    std::vector<TopWindow> m_next;
+    uint16_t m_active = 0;
+    bool m_covered = false;
+    std::optional<Presentation> m_presentation;  // empty until the first arrangement
+    std::vector<Rect> m_parts;                   // scratch for present_windows()
 };
 
 }  // namespace rt

@@ -5,21 +5,13 @@
 
 using rt::Runtime;
 
-namespace {
-
-rt::Rect rect_of(const RECT& r) {
-    return {r.left, r.top, r.right, r.bottom};
-}
-
-}  // namespace
-
 int WINAPI FrameRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
     Runtime& rt = Runtime::get();
     const rt::GdiObject* b = rt.gdi().brush(brush);
     if (!rc || !b) return 0;
     auto t = rt::resolve_target(rt, hdc, true);
     if (!t) return 0;
-    const rt::Rect r = rect_of(*rc).offset(t->origin.x, t->origin.y);
+    const rt::Rect r = t->to_canvas(*rc);
     if (b->hollow || r.empty()) return 1;
     const rt::Pixel p = rt::Gdi::to_pixel(b->color);
     rt::Canvas& c = *t->canvas;
@@ -36,7 +28,7 @@ void WINAPI InvertRect(HDC hdc, LPCRECT rc) {
     if (!rc) return;
     auto t = rt::resolve_target(rt, hdc, true);
     if (!t) return;
-    const rt::Rect r = rect_of(*rc).offset(t->origin.x, t->origin.y);
+    const rt::Rect r = t->to_canvas(*rc);
     t->canvas->invert(r, t->clip);
     rt::target_changed(rt, *t, r);
 }
@@ -46,7 +38,7 @@ void WINAPI DrawFocusRect(HDC hdc, LPCRECT rc) {
     if (!rc) return;
     auto t = rt::resolve_target(rt, hdc, true);
     if (!t) return;
-    const rt::Rect r = rect_of(*rc).offset(t->origin.x, t->origin.y);
+    const rt::Rect r = t->to_canvas(*rc);
     t->canvas->invert_dotted_frame(r, t->clip);
     rt::target_changed(rt, *t, r);
 }
@@ -59,7 +51,7 @@ BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON icon) {
     if (!t) return FALSE;
     const rt::Canvas& pixels = image->pixels;
     if (image->mask.size() < size_t(pixels.width()) * size_t(pixels.height())) return FALSE;
-    const rt::Point at{t->origin.x + x, t->origin.y + y};
+    const rt::Point at = t->to_canvas(x, y);
     t->canvas->copy_masked(pixels, image->mask.data(), at, t->clip);
     rt::target_changed(rt, *t, {at.x, at.y, at.x + pixels.width(), at.y + pixels.height()});
     return TRUE;

@@ -6,6 +6,7 @@ std::optional<DrawTarget> resolve_target(Runtime& rt, HDC hdc, bool for_write) {
     DeviceContext* dc = rt.gdi().dc(hdc);
     if (!dc) return std::nullopt;
     DrawTarget t;
+    t.mapping = dc->mapping;
     if (dc->window) {
         Window* w = rt.windows().find(dc->window);
         if (!w) return std::nullopt;

@@ -5,8 +5,9 @@
 
 namespace rt {
 
-// The canvas, origin and clip of a context; with `for_write`, a shared
-// bitmap is unshared first. Nothing when the context or its window is gone.
+// The canvas, origin, mapping and clip of a context; with `for_write`, a
+// shared bitmap is unshared first. Nothing when the context or its window
+// is gone.
 std::optional<DrawTarget> resolve_target(Runtime& rt, HDC hdc, bool for_write);
 // Tells the screen that a rectangle of a window context's canvas changed.
 void target_changed(Runtime& rt, const DrawTarget& target, const Rect& canvas_rect);

@@ -63,6 +63,7 @@ std::unique_ptr<GdiObject> stock_pen(COLORREF color, bool null_pen = false) {
     o->stock = true;
     o->color = color;
     o->hollow = null_pen;
+    if (null_pen) o->pen_style = PS_NULL;
     return o;
 }
 

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "gdi/canvas.h"
+#include "gdi/mapping.h"
 #include "kernel/handle_table.h"
 
 #include <array>
@@ -29,11 +30,12 @@ struct GdiObject {
     // Bitmaps.
     std::shared_ptr<Canvas> pixels;
     int selected_count = 0;
-    // Brushes and pens.
+    // Brushes and pens. A pen's width is in logical units, 0 for the
+    // one-pixel pens (the stock ones among them); a null pen is hollow.
     COLORREF color = 0;
     bool hollow = false;
-    int pen_style = 0;
-    int pen_width = 1;
+    int pen_style = PS_SOLID;
+    int pen_width = 0;
     // Fonts: the face at its size, shared by every object that asks for it.
     std::shared_ptr<const Font> font;
     LOGFONT logfont{};  // what the font object asks for; `font` is made from it on first use
@@ -51,15 +53,29 @@ struct DeviceContext {
     COLORREF bk_color = 0xFFFFFF;
     int bk_mode = OPAQUE;
     Rect paint_clip;  // surface coordinates, for a paint context
+    Mapping mapping;  // logical to device coordinates
+    Point position;   // the current position (MoveTo, LineTo), logical
 };
 
-// Where a context draws: a canvas, the offset of the context's origin on
-// it, and the part of it that may be drawn on.
+// Where a context draws: a canvas, the offset of the context's device
+// origin on it, the context's mapping, and the part of the canvas that may
+// be drawn on. Drawing services turn their logical coordinates into canvas
+// coordinates here and nowhere else.
 struct DrawTarget {
     Canvas* canvas = nullptr;
     Point origin;
+    Mapping mapping;
     Rect clip;
     HWND top_level = 0;  // the window whose surface this is, 0 for a bitmap
+
+    Point to_canvas(int x, int y) const {
+        const Point d = mapping.to_device(Point{x, y});
+        return {d.x + origin.x, d.y + origin.y};
+    }
+    Rect to_canvas(const Rect& logical) const { return mapping.to_device(logical).offset(origin.x, origin.y); }
+    Rect to_canvas(const RECT& logical) const {
+        return to_canvas(Rect{logical.left, logical.top, logical.right, logical.bottom});
+    }
 };
 
 // The number of system colours, COLOR_SCROLLBAR to COLOR_BTNHIGHLIGHT.

@@ -144,8 +144,11 @@ BOOL WINAPI BitBlt(HDC dst_dc, int x, int y, int w, int h, HDC src_dc, int sx, i
     Runtime& rt = Runtime::get();
     auto dst = rt::resolve_target(rt, dst_dc, true);
     if (!dst || w <= 0 || h <= 0) return dst ? TRUE : FALSE;
-    const rt::Point dp{dst->origin.x + x, dst->origin.y + y};
-    const rt::Rect area{dp.x, dp.y, dp.x + w, dp.y + h};
+    // The destination's logical rectangle on the canvas; the source gives
+    // as many pixels as that covers (nothing is stretched).
+    const rt::Rect area = dst->to_canvas(rt::Rect{x, y, x + w, y + h});
+    const rt::Point dp{area.left, area.top};
+    if (area.empty()) return TRUE;
     if (!rop_uses_source(rop)) {
         const rt::Pixel p = brush_pixel(rt, dst_dc);
         rt::Canvas& c = *dst->canvas;
@@ -157,12 +160,12 @@ BOOL WINAPI BitBlt(HDC dst_dc, int x, int y, int w, int h, HDC src_dc, int sx, i
     }
     auto src = rt::resolve_target(rt, src_dc, false);
     if (!src) return FALSE;
-    const rt::Point sp{src->origin.x + sx, src->origin.y + sy};
+    const rt::Point sp = src->to_canvas(sx, sy);
     if (rop == SRCCOPY) {
-        dst->canvas->copy_from(*src->canvas, sp, dp, w, h, dst->clip);
+        dst->canvas->copy_from(*src->canvas, sp, dp, area.width(), area.height(), dst->clip);
     } else {
         const rt::Pixel p = brush_pixel(rt, dst_dc);
-        dst->canvas->combine_from(*src->canvas, sp, dp, w, h, dst->clip,
+        dst->canvas->combine_from(*src->canvas, sp, dp, area.width(), area.height(), dst->clip,
                                   [rop, p](rt::Pixel s, rt::Pixel d) { return apply_rop(rop, s, d, p); });
     }
     rt::target_changed(rt, *dst, area);
@@ -180,7 +183,7 @@ int WINAPI FillRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
     auto t = rt::resolve_target(rt, hdc, true);
     if (!t) return 0;
     if (b->hollow) return 1;
-    const rt::Rect area = rt::Rect{rc->left, rc->top, rc->right, rc->bottom}.offset(t->origin.x, t->origin.y);
+    const rt::Rect area = t->to_canvas(*rc);
     t->canvas->fill(area, rt::Gdi::to_pixel(b->color), t->clip);
     rt::target_changed(rt, *t, area);
     return 1;
@@ -190,7 +193,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
     Runtime& rt = Runtime::get();
     auto t = rt::resolve_target(rt, hdc, true);
     if (!t) return COLORREF(-1);
-    const rt::Point p{t->origin.x + x, t->origin.y + y};
+    const rt::Point p = t->to_canvas(x, y);
     if (!t->clip.contains(p) || !t->canvas->bounds().contains(p)) return COLORREF(-1);
     t->canvas->set(p.x, p.y, rt::Gdi::to_pixel(color));
     rt::target_changed(rt, *t, {p.x, p.y, p.x + 1, p.y + 1});
@@ -201,7 +204,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
     Runtime& rt = Runtime::get();
     auto t = rt::resolve_target(rt, hdc, false);
     if (!t) return COLORREF(-1);
-    const rt::Point p{t->origin.x + x, t->origin.y + y};
+    const rt::Point p = t->to_canvas(x, y);
     if (!t->clip.contains(p) || !t->canvas->bounds().contains(p)) return COLORREF(-1);
     const rt::Pixel px = t->canvas->at(p.x, p.y);
     return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);

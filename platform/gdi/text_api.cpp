@@ -133,7 +133,7 @@ BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR s, int cb) {
         line.chars.push_back({byte, line.width, font->advance(byte), false, true});
         line.width += font->advance(byte);
     }
-    const rt::Rect touched = draw_line(*t->canvas, *font, line, {t->origin.x + x, t->origin.y + y}, ink, t->clip);
+    const rt::Rect touched = draw_line(*t->canvas, *font, line, t->to_canvas(x, y), ink, t->clip);
     rt::target_changed(rt, *t, touched);
     return TRUE;
 }
@@ -152,7 +152,7 @@ int WINAPI DrawText(HDC hdc, LPCSTR s, int cb, LPRECT rc, UINT format) {
     const Ink ink = ink_of(*dc);
     auto t = rt::resolve_target(rt, hdc, true);
     if (!t) return 0;
-    const rt::Rect box = rt::Rect{rc->left, rc->top, rc->right, rc->bottom}.offset(t->origin.x, t->origin.y);
+    const rt::Rect box = t->to_canvas(*rc);
     const rt::Rect clip = (format & DT_NOCLIP) ? t->clip : t->clip.intersect(box);
     int y = box.top;
     if (format & DT_SINGLELINE) {

@@ -541,6 +541,20 @@ typedef struct tagPAINTSTRUCT {
 #define ANSI_VAR_FONT 12
 #define SYSTEM_FONT 13
 
+/* Pen styles */
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+
+/* Mapping modes */
+#define MM_TEXT 1
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+
 /* Raster operations */
 #define SRCCOPY 0x00CC0020L
 #define SRCPAINT 0x00EE0086L
@@ -891,6 +905,23 @@ void WINAPI DrawFocusRect(HDC hdc, LPCRECT lprc);
 BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON hicon);
 DWORD WINAPI GetSysColor(int nDspElement);
 HBRUSH WINAPI GetSysColorBrush(int nDspElement);
+
+/* ---- GDI: pens, lines, polygons and the mapping mode ---- */
+HPEN WINAPI CreatePen(int fnPenStyle, int nWidth, COLORREF clrref);
+DWORD WINAPI MoveTo(HDC hdc, int nXPos, int nYPos);
+BOOL WINAPI LineTo(HDC hdc, int nXEnd, int nYEnd);
+BOOL WINAPI Polygon(HDC hdc, const POINT FAR* lppt, int cPoints);
+BOOL WINAPI Rectangle(HDC hdc, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect);
+int WINAPI SetMapMode(HDC hdc, int fnMapMode);
+int WINAPI GetMapMode(HDC hdc);
+DWORD WINAPI SetWindowOrg(HDC hdc, int nXOrigin, int nYOrigin);
+DWORD WINAPI SetWindowExt(HDC hdc, int nXExtent, int nYExtent);
+DWORD WINAPI SetViewportOrg(HDC hdc, int nXOrigin, int nYOrigin);
+DWORD WINAPI SetViewportExt(HDC hdc, int nXExtent, int nYExtent);
+DWORD WINAPI GetWindowOrg(HDC hdc);
+DWORD WINAPI GetWindowExt(HDC hdc);
+DWORD WINAPI GetViewportOrg(HDC hdc);
+DWORD WINAPI GetViewportExt(HDC hdc);
 
 /* ---- GDI: text ---- */
 HFONT WINAPI CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int fnWeight, BYTE fbItalic,

@@ -1,12 +1,16 @@
 // GetPrivateProfileInt, GetPrivateProfileString and
 // WritePrivateProfileString: each call reads the file afresh, works on it in
-// memory (profile.h) and, for a write, replaces it whole (profile_file.h).
-// Nothing is cached between calls, so changes by other programs are seen at
-// the next call.
+// memory (profile.h) and, for a write, replaces it whole under the folder's
+// lock (profile_file.h). Nothing is cached between calls, so changes by
+// other programs are seen at the next call.
 //
 // A file that is missing or cannot be read gives the defaults. A write to a
 // file that exists but cannot be read fails rather than replace what it
 // cannot see. A write that changes nothing touches no file.
+//
+// Texts handed out are zero-terminated, so a value or a name in the file
+// that holds a NUL byte is handed out as far as its first NUL, and the
+// count returned is the length of what the caller sees.
 #include <windows.h>
 
 #include <algorithm>
@@ -32,8 +36,14 @@ std::optional<rt::Profile> load(LPCSTR file_name) {
     return rt::Profile::parse(file.text);
 }
 
+// The part of a text that a zero-terminated string can carry.
+std::string_view up_to_nul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
 // Copies as much as fits, leaving room for the terminator.
 int copy_text(std::string_view text, LPSTR buffer, int size) {
+    text = up_to_nul(text);
     std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
@@ -45,13 +55,19 @@ int copy_text(std::string_view text, LPSTR buffer, int size) {
 // result counts the bytes before the final zero.
 int copy_names(const std::vector<std::string>& names, LPSTR buffer, int size) {
     std::string list;
-    for (const std::string& name : names) list.append(name).push_back('\0');
+    std::size_t count = 0;
+    for (const std::string& whole : names) {
+        std::string_view name = up_to_nul(whole);
+        if (name.empty()) continue;  // it would end the list early
+        list.append(name).push_back('\0');
+        ++count;
+    }
     if (list.empty()) list.push_back('\0');
     list.push_back('\0');
     auto room = static_cast<std::size_t>(size);
     if (list.size() <= room) {
         std::memcpy(buffer, list.data(), list.size());
-        return names.empty() ? 0 : static_cast<int>(list.size() - 1);
+        return count == 0 ? 0 : static_cast<int>(list.size() - 1);
     }
     if (room == 1) {
         buffer[0] = 0;
@@ -97,21 +113,18 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCS
     if (!lpszSection) return FALSE;
     std::filesystem::path path = rt::resolve_profile_path(lpszFileName);
     if (path.empty()) return FALSE;
-    rt::ProfileText file = rt::read_profile_file(path);
-    if (file.status == rt::ProfileText::FAILED) return FALSE;
-
-    rt::Profile profile = rt::Profile::parse(file.text);
-    if (!lpszEntry)
-        profile.remove_section(lpszSection);
-    else if (!lpszString)
-        profile.remove_key(lpszSection, lpszEntry);
-    else if (!profile.set(lpszSection, lpszEntry, lpszString))
-        return FALSE;
-
-    std::string text = profile.serialise();
-    if (text == file.text) return TRUE;
+    auto edit = [&](const std::string& text) -> std::optional<std::string> {
+        rt::Profile profile = rt::Profile::parse(text);
+        if (!lpszEntry)
+            profile.remove_section(lpszSection);
+        else if (!lpszString)
+            profile.remove_key(lpszSection, lpszEntry);
+        else if (!profile.set(lpszSection, lpszEntry, lpszString))
+            return std::nullopt;
+        return profile.serialise();
+    };
     // Only the Windows directory is made on demand; a folder named by the
     // caller must exist.
     bool in_windows_directory = std::strchr(lpszFileName, '/') == nullptr;
-    return rt::replace_profile_file(path, text, in_windows_directory) ? TRUE : FALSE;
+    return rt::update_profile_file(path, in_windows_directory, edit) ? TRUE : FALSE;
 }

@@ -1,5 +1,6 @@
-// Reading a profile file whole, and replacing it atomically: temporary
-// file, fsync, rename, fsync of the folder. See profile_file.h.
+// Reading a profile file whole, and changing it under the folder's lock
+// by an atomic replacement: temporary file, fsync, rename, fsync of the
+// folder. See profile_file.h.
 #include "kernel/profile_file.h"
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+
+#include "kernel/profile_lock.h"
 
 namespace rt {
 namespace {
@@ -63,11 +66,38 @@ bool write_all(int fd, std::string_view text) {
 }
 
 // Makes the folder and any missing folders above it, each with mode 0700.
+// False when something that is no folder stands in the way.
 bool make_folders(const fs::path& dir) {
     std::error_code ec;
     if (dir.empty() || fs::is_directory(dir, ec)) return true;
     if (!make_folders(dir.parent_path())) return false;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+    if (::mkdir(dir.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && fs::is_directory(dir, ec);  // another process made it meanwhile
+}
+
+// The temporary files of a change are named ".NAME.writing-XXXXXX", XXXXXX
+// being the six letters and digits that mkostemp picks.
+constexpr std::string_view TEMP_INFIX = ".writing-";
+constexpr std::size_t TEMP_RANDOM = 6;
+
+std::string temp_prefix(const fs::path& target) {
+    return "." + target.filename().string() + std::string(TEMP_INFIX);
+}
+
+// Removes the temporary files that writers of this file left when they
+// were killed in the middle of a change. Only a holder of the folder's
+// lock makes temporary files, so under the lock every one is stale.
+void remove_stale_temporaries(const fs::path& dir, const fs::path& target) {
+    const std::string prefix = temp_prefix(target);
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + TEMP_RANDOM || name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool random = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+        if (random && it->is_regular_file(ec) && !it->is_symlink(ec)) ::unlink(it->path().c_str());
+    }
 }
 
 // The file a write must replace: the target of a symbolic link, else the
@@ -79,6 +109,47 @@ fs::path write_target(const fs::path& path) {
         if (!ec) return target;
     }
     return path;
+}
+
+fs::path folder_of(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+bool folder_exists(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec);
+}
+
+// Writes the text to a temporary file and renames it over the target. The
+// caller holds the folder's lock.
+bool write_locked(const FolderLock& lock, const fs::path& dir, const fs::path& target, std::string_view text) {
+    remove_stale_temporaries(dir, target);
+
+    struct stat old {};
+    bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) return false;
+
+    std::string pattern = (dir / (temp_prefix(target) + std::string(TEMP_RANDOM, 'X'))).string();
+    Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));  // mode 0600
+    if (fd.get() < 0) return false;
+    TempFile temp(pattern);
+
+    if (!write_all(fd.get(), text)) return false;
+    if (replacing) {
+        // The owner first: a change of owner clears the set-id bits.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)!::fchown(fd.get(), old.st_uid, old.st_gid);  // only a privileged process may
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return false;
+    }
+    if (::fsync(fd.get()) != 0) return false;
+    if (!fd.close()) return false;
+    if (::rename(temp.path().c_str(), target.c_str()) != 0) return false;
+    temp.release();
+
+    // The rename is done; flushing the folder makes it last through a crash.
+    // A folder that cannot be flushed does not undo the write.
+    ::fsync(lock.fd());
+    return true;
 }
 
 }  // namespace
@@ -111,39 +182,36 @@ ProfileText read_profile_file(const fs::path& path) {
     return result;
 }
 
+bool update_profile_file(const fs::path& path, bool create_folder, const ProfileEdit& edit) {
+    if (path.empty() || !path.has_filename()) return false;
+    fs::path target = write_target(path);
+    fs::path dir = folder_of(target);
+    if (!folder_exists(dir)) {
+        // No folder, so no file: a change that leaves it empty needs none.
+        std::optional<std::string> text = edit(std::string());
+        if (!text) return false;
+        if (text->empty()) return true;
+        if (!create_folder || !make_folders(dir)) return false;
+    }
+
+    FolderLock lock(dir);
+    if (!lock) return false;
+    ProfileText file = read_profile_file(target);
+    if (file.status == ProfileText::FAILED) return false;
+    std::optional<std::string> text = edit(file.text);
+    if (!text) return false;
+    if (*text == file.text) return true;
+    return write_locked(lock, dir, target, *text);
+}
+
 bool replace_profile_file(const fs::path& path, std::string_view text, bool create_folder) {
     if (path.empty() || !path.has_filename()) return false;
     fs::path target = write_target(path);
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    if (create_folder && !make_folders(dir)) return false;
-
-    struct stat old {};
-    bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode)) return false;
-
-    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));  // mode 0600
-    if (fd.get() < 0) return false;
-    TempFile temp(pattern);
-
-    if (!write_all(fd.get(), text)) return false;
-    if (replacing) {
-        // The owner first: a change of owner clears the set-id bits.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)!::fchown(fd.get(), old.st_uid, old.st_gid);  // only a privileged process may
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return false;
-    }
-    if (::fsync(fd.get()) != 0) return false;
-    if (!fd.close()) return false;
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) return false;
-    temp.release();
-
-    // The rename is done; flushing the folder makes it last through a crash.
-    // A folder that cannot be flushed does not undo the write.
-    Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());
-    return true;
+    fs::path dir = folder_of(target);
+    if (!folder_exists(dir) && (!create_folder || !make_folders(dir))) return false;
+    FolderLock lock(dir);
+    if (!lock) return false;
+    return write_locked(lock, dir, target, text);
 }
 
 }  // namespace rt

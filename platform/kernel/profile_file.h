@@ -1,13 +1,18 @@
-// A profile file on disk: read whole, and replaced whole and atomically.
+// A profile file on disk: read whole, and changed by a locked
+// read-modify-write that replaces it whole and atomically.
 //
-// A replacement writes the new text to a temporary file in the same folder,
+// A change holds the folder's lock (profile_lock.h) from the read to the
+// rename, so that writers in several processes never undo each other's
+// changes. It writes the new text to a temporary file in the same folder,
 // flushes it to the disk, renames it over the old file and flushes the
-// folder, so that a crash at any moment leaves either the old file or the
-// new one, never a mix. A new file is readable and writable by its owner
-// only (it holds the password entry); a replaced file keeps its mode and,
-// where the process may, its owner. A symbolic link is followed, so the
-// link stays and its target is replaced. On any failure the old file is
-// left untouched and no temporary file remains.
+// folder, so that a crash or a kill at any moment leaves either the old
+// file or the new one, never a mix and never none. A new file is readable
+// and writable by its owner only (it holds the password entry); a replaced
+// file keeps its mode and, where the process may, its owner. A symbolic
+// link is followed, so the link stays and its target is replaced. On any
+// failure the old file is left untouched and no temporary file remains;
+// the temporary of a writer that was killed is removed by the next change
+// in that folder. Readers take no lock: they see the old file or the new.
 //
 // Absurd files are refused: one above PROFILE_SIZE_LIMIT bytes or with
 // more than PROFILE_LINE_LIMIT lines fails to read, and so a write to it
@@ -18,6 +23,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +43,20 @@ struct ProfileText {
 // but cannot be read as a regular file within the limits.
 ProfileText read_profile_file(const std::filesystem::path& path);
 
-// Replaces (or creates) the file with the text. With create_folder, a
-// missing folder is made first, with mode 0700.
+// Given a file's text ("" for a missing file), the text it is to hold, or
+// nothing to refuse the change.
+using ProfileEdit = std::function<std::optional<std::string>(const std::string& text)>;
+
+// Changes the file under the folder's lock: reads it, and replaces it with
+// what `edit` makes of its text. A change that leaves the text as it is
+// writes nothing and succeeds; so does one that leaves a missing file
+// empty, without making its folder. With create_folder, a missing folder
+// is made first, with mode 0700. False when the file cannot be read, the
+// edit refuses, or the file cannot be replaced.
+bool update_profile_file(const std::filesystem::path& path, bool create_folder, const ProfileEdit& edit);
+
+// Replaces (or creates) the file with the text, under the folder's lock,
+// without reading what it held.
 bool replace_profile_file(const std::filesystem::path& path, std::string_view text, bool create_folder);
 
 }  // namespace rt

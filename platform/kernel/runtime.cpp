@@ -2,6 +2,7 @@
 
 #include "user/controls/controls.h"
 #include "user/dialog_manager.h"
+#include "user/help_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,7 @@ Runtime::Runtime(std::unique_ptr<Display> display, const ModuleImage& image)
     invalidate_screen();
     register_dialog_class(m_windows);
     register_control_classes(m_windows);
+    register_help_class(m_windows);
     m_input.cursor_shape = LoadCursor(0, IDC_ARROW);
     update_cursor();
 }
@@ -142,7 +144,10 @@ void* Runtime::far_pointer(LPARAM token) const {
 FarPointer::FarPointer(Runtime& rt, const void* p) : m_rt(rt), m_token(rt.lend_pointer(p)) {}
 FarPointer::~FarPointer() { m_rt.return_pointer(m_token); }
 
-void Runtime::flush() { m_compositor.compose_and_present(m_windows, *m_display); }
+void Runtime::flush() {
+    m_display->capture_mouse(bool(m_input.capture));
+    m_compositor.compose_and_present(m_windows, *m_display, m_input.active);
+}
 
 void Runtime::invalidate_screen() { m_compositor.mark(screen_rect()); }
 

@@ -12,6 +12,7 @@
 #include "gdi/compositor.h"
 #include "gdi/gdi.h"
 #include "kernel/module.h"
+#include "user/help_state.h"
 #include "user/icons.h"
 #include "user/message_queue.h"
 #include "user/timers.h"
@@ -98,6 +99,7 @@ public:
     Compositor& compositor() { return m_compositor; }
     InputState& input() { return m_input; }
     IconTable& icons() { return m_icons; }
+    HelpState& help() { return m_help; }
     std::vector<HOOKPROC>& msg_filters() { return m_msg_filters; }
     std::vector<size_t>& hook_positions() { return m_hook_positions; }
     std::map<std::string, UINT>& registered_messages() { return m_registered_messages; }
@@ -144,6 +146,7 @@ private:
     void deliver_mouse(const InputEvent& event);
     void deliver_key(const InputEvent& event);
     void deliver_focus(bool in);
+    void desktop_activated(HWND hwnd);
     void post_mouse(UINT message, HWND target, bool synthetic);
     WPARAM mouse_key_state() const;
     std::optional<MSG> take_paint(HWND filter, bool remove);
@@ -159,6 +162,7 @@ private:
     Compositor m_compositor;
     InputState m_input;
     IconTable m_icons;
+    HelpState m_help;
     std::vector<HOOKPROC> m_msg_filters;  // front is called first
     std::vector<size_t> m_hook_positions;
     std::map<std::string, UINT> m_registered_messages;  // upper-cased name

@@ -4,6 +4,8 @@
 #include "kernel/instance_lock.h"
 #include "kernel/runtime.h"
 
+#include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@ namespace rt {
 namespace {
 
 constexpr int TASK_INIT_FAILED = 255;
+constexpr int FATAL_ERROR = 255;
 constexpr WORD OTHER_INSTANCE_HANDLE = 0x1E06;
 
 // The command line as the system hands it over: the arguments after the
@@ -28,9 +31,32 @@ std::vector<char> command_line(int argc, char** argv) {
     return {line.begin(), line.end()};
 }
 
+// The run time's last word: the error's text in the fatal-exit message.
+// It builds no text of its own, since running out of memory may be why it
+// runs.
+[[noreturn]] void fatal_run_time_error() {
+    const char* text = "abnormal program termination";
+    if (const std::exception_ptr error = std::current_exception()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            text = e.what();  // lives on in `error`
+        } catch (...) {
+            text = "unhandled exception";
+        }
+    }
+    FatalAppExit(0, text);
+    std::_Exit(FATAL_ERROR);  // not reached: FatalAppExit ends the program
+}
+
 }  // namespace
 
+void install_fatal_error_handler() {
+    std::set_terminate(fatal_run_time_error);
+}
+
 int run_program(int argc, char** argv) {
+    install_fatal_error_handler();
     std::unique_ptr<Display> display = open_display();
     if (!display) return TASK_INIT_FAILED;
     Runtime runtime(std::move(display), g_module_image);

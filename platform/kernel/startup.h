@@ -1,11 +1,18 @@
-// The program's start: the runtime is set up on the chosen display, the
-// task's handles are made, and WINMAIN is called with the command line.
+// The program's start: the run time's fatal errors are routed to the
+// fatal exit, the runtime is set up on the chosen display, the task's
+// handles are made, and WINMAIN is called with the command line.
 #pragma once
 
 namespace rt {
 
 // Runs the program and returns its exit code: WINMAIN's result, or 255 when
-// the task cannot be initialised (no display).
+// the task cannot be initialised (no display). A fatal error of the run time
+// ends the program through FatalAppExit, with code 255.
 int run_program(int argc, char** argv);
+
+// Makes a fatal error of the run time (an exception that nothing caught, or
+// std::terminate) end the program through FatalAppExit with the error's
+// text. run_program does this first.
+void install_fatal_error_handler();
 
 }  // namespace rt

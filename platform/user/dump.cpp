@@ -2,6 +2,7 @@
 #include "kernel/codepage.h"
 #include "kernel/names.h"
 #include "kernel/runtime.h"
+#include "user/help_window.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +41,11 @@ json window_json(Runtime& rt, const Window& w, bool child) {
             j["checked"] = rt.send(w.hwnd, BM_GETCHECK, 0, 0) ? 1 : 0;
         if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) j["default"] = kind == BS_DEFPUSHBUTTON;
     }
+    // A help window: the help file and the topic it shows.
+    if (const HelpPage* page = help_page_of(w))
+        j["help"] = {{"file", cp1252_to_utf8(page->file)},
+                     {"context", page->context},
+                     {"title", cp1252_to_utf8(page->title)}};
     if (!child) {
         json children = json::array();
         for (HWND c : w.children)
@@ -62,6 +68,11 @@ std::string Runtime::dump_state() {
     j["focus"] = m_input.focus.value;
     j["capture"] = m_input.capture.value;
     j["beeps"] = m_input.beeps;
+    // What the program holds of the platform's objects, for leak checks.
+    const LiveCounts live = live_counts();
+    j["live"] = {{"windows", live.windows},         {"dcs", live.dcs},       {"gdi_objects", live.gdi_objects},
+                 {"proc_instances", live.proc_instances}, {"timers", live.timers}, {"hooks", live.hooks}};
+    j["help_quits"] = m_help.quits;
     json windows = json::array();
     for (HWND h : m_windows.z_order())
         if (const Window* w = m_windows.find(h)) windows.push_back(window_json(*this, *w, false));

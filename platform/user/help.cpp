@@ -1,10 +1,76 @@
-// The help engine's entry point.
-#include "kernel/runtime.h"
+// WinHelp, the help engine's entry point.
+//
+// HELP_CONTEXT shows the topic of that context number, HELP_CONTENTS (and
+// HELP_INDEX, its other name) the file's first topic, in the help window;
+// both return nonzero once the window is up. A help file that cannot be
+// found or read, or a topic it lacks, is said on the page itself: Help did
+// start. HELP_QUIT closes the help window, if one is up, and is counted.
+// Any other command is not offered and returns 0.
+//
+// BRIVEL_HELP_FAILS=1 in the environment, read at each call, is a test
+// hook: the help window then fails to open and WinHelp returns 0, as when
+// Help cannot start.
+#include "kernel/codepage.h"
+#include "user/help_lookup.h"
+#include "user/help_window.h"
 
-BOOL WINAPI WinHelp(HWND, LPCSTR file, UINT command, DWORD) {
-    // HELP_QUIT with no help window up has nothing to close; every other
-    // command needs the help window, which this runtime cannot open yet, so
-    // Help did not start.
-    (void)file;
-    return command == HELP_QUIT ? TRUE : FALSE;
+#include <cstdlib>
+#include <string_view>
+
+using rt::HelpPage;
+using rt::Runtime;
+
+namespace {
+
+bool help_made_to_fail() {
+    const char* v = std::getenv("BRIVEL_HELP_FAILS");
+    return v && std::string_view(v) == "1";
+}
+
+HelpPage message_page(HelpPage page, const char* title, std::string text, const char* more = nullptr) {
+    page.title = title;
+    page.paragraphs.push_back({rt::ParagraphKind::TEXT, std::move(text)});
+    if (more) page.paragraphs.push_back({rt::ParagraphKind::TEXT, more});
+    return page;
+}
+
+HelpPage page_for(const std::string& file, UINT command, DWORD context) {
+    HelpPage page;
+    page.file = file;
+    page.context = context;
+    const auto path = rt::find_help_file(rt::cp1252_to_utf8(file));
+    if (!path)
+        return message_page(std::move(page), "Help File Not Found", "The help file " + file + " could not be found.",
+                            "Help looks for it in the Windows directory, then among the files installed with the "
+                            "system. Make sure that the file is there, and then try again.");
+    const rt::HelpFileResult read = rt::read_help_file(*path);
+    if (!read.file)
+        return message_page(std::move(page), "Help File Damaged",
+                            "The help file " + file + " cannot be read: " + read.error + ".");
+    const rt::HelpTopic* topic = command == HELP_CONTEXT ? read.file->find(context) : &read.file->topics.front();
+    if (!topic)
+        return message_page(std::move(page), "Topic Not Found",
+                            "The topic " + std::to_string(context) + " does not exist in " + file + ".");
+    page.context = topic->context;
+    page.title = topic->title;
+    page.paragraphs = topic->paragraphs;
+    return page;
+}
+
+}  // namespace
+
+BOOL WINAPI WinHelp(HWND, LPCSTR file, UINT command, DWORD data) {
+    Runtime& rt = Runtime::get();
+    switch (command) {
+        case HELP_QUIT:
+            ++rt.help().quits;
+            if (const HWND help = rt::find_help_window(rt)) DestroyWindow(help);
+            return TRUE;
+        case HELP_CONTEXT:
+        case HELP_CONTENTS:
+            if (!file || !*file || help_made_to_fail()) return FALSE;
+            return rt::show_help_page(rt, page_for(file, command, data)) ? TRUE : FALSE;
+        default:
+            return FALSE;
+    }
 }

@@ -101,12 +101,37 @@ bool Runtime::process_raw_input() {
         case InputEvent::Kind::focus_in:
             deliver_focus(true);
             break;
-        case InputEvent::Kind::quit:
-            // The desktop asked the program's window to close.
-            if (m_input.active) PostMessage(m_input.active, WM_SYSCOMMAND, SC_CLOSE, 0);
+        case InputEvent::Kind::quit: {
+            // The desktop asked a window of the program to close, as its
+            // Close command would; a disabled window (the owner of a modal
+            // dialog) takes no command.
+            const HWND target = e.window ? HWND(e.window) : m_input.active;
+            if (const Window* w = m_windows.find(target); w && !w->is_child() && w->enabled())
+                PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+        case InputEvent::Kind::activate:
+            desktop_activated(HWND(e.window));
             break;
     }
     return true;
+}
+
+void Runtime::desktop_activated(HWND hwnd) {
+    // The desktop switched to a window of the program. A disabled window
+    // (the owner of a modal dialog) hands the activation on to the enabled
+    // window in front that it owns, as a click on it would not.
+    const Window* w = m_windows.find(hwnd);
+    if (!w || w->is_child() || !w->visible()) return;
+    if (!w->enabled()) {
+        hwnd = 0;
+        for (HWND h : m_windows.z_order())
+            if (const Window* o = m_windows.find(h); o && o->owner == w->hwnd && o->visible() && o->enabled()) {
+                hwnd = h;
+                break;
+            }
+    }
+    if (hwnd) activate(hwnd);
 }
 
 WPARAM Runtime::mouse_key_state() const {

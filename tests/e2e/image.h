@@ -1,6 +1,6 @@
 // Pictures as the end-to-end tests compare them: 0x00RRGGBB pixels, rows
-// top to bottom. Read from a 4-bit DIB file (the committed artwork), and
-// written as PNG for a person to look at.
+// top to bottom. Read from a 4-bit DIB file (the committed artwork) or a
+// PNG file, and written as PNG for a person to look at.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +31,7 @@ std::optional<Image> read_4bit_dib(const std::string& path, std::string& error);
 
 // Writes the picture as an RGB PNG; false when it cannot.
 bool write_png(const Image& image, const std::string& path);
+// Reads a PNG file (a headless run's snapshot); empty when it cannot.
+std::optional<Image> read_png(const std::string& path);
 
 }  // namespace e2e

@@ -1,6 +1,8 @@
 // The shared part of the saver's end-to-end tests.
 #include "e2e/saver_fixture.h"
 
+#include "scrnsave.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +90,13 @@ size_t count_colour(const Image& shot, Rgb colour) {
     return static_cast<size_t>(std::count(shot.pixels.begin(), shot.pixels.end(), colour));
 }
 
+std::string converted_password(const std::string& password) {
+    char buf[PASSWORDBUF] = {};
+    password.copy(buf, MAXPASSWORD);
+    ConvertString(buf);
+    return buf;
+}
+
 std::string keep_screenshot(const Image& shot, const std::string& name) {
     std::error_code ec;
     const std::filesystem::path dir =
@@ -115,8 +124,12 @@ void SaverOnXvfb::TearDown() {
 }
 
 void SaverOnXvfb::start_saver() {
+    start_program("/s");
+}
+
+void SaverOnXvfb::start_program(const std::string& switch_text) {
     m_started = std::chrono::steady_clock::now();
-    m_saver.emplace(std::vector<std::string>{BRIVEL_PROGRAM, "/s"}, saver_environment(m_dir, m_screen->name()),
+    m_saver.emplace(std::vector<std::string>{BRIVEL_PROGRAM, switch_text}, saver_environment(m_dir, m_screen->name()),
                     (m_dir.path() / "stdout").string(), (m_dir.path() / "stderr").string());
     ASSERT_TRUE(m_saver->started()) << "cannot start " << BRIVEL_PROGRAM;
 }

@@ -1,7 +1,7 @@
 // What the end-to-end tests of the saver share: a private 800x600 X
-// server, the program started on it in saver mode with a Windows directory
-// and a runtime directory of its own, screenshots, and the title picture
-// that the program must show.
+// server, the program started on it (in saver mode, or with another
+// command line) with a Windows directory and a runtime directory of its
+// own, screenshots, and the title picture that the program must show.
 #pragma once
 
 #include "e2e/image.h"
@@ -52,6 +52,9 @@ size_t picture_mismatches(const Image& shot, const Image& picture, int x, int y,
 size_t non_black_outside(const Image& shot, int x, int y, int width, int height);
 size_t count_colour(const Image& shot, Rgb colour);
 
+// A password as control.ini stores it (the saver's own ConvertString).
+std::string converted_password(const std::string& password);
+
 // Saves a screenshot beside the test binary, for a person to look at, and
 // says where.
 std::string keep_screenshot(const Image& shot, const std::string& name);
@@ -63,6 +66,8 @@ protected:
 
     // Starts the program with "/s" on the private display.
     void start_saver();
+    // Starts it with this command line on the private display.
+    void start_program(const std::string& switch_text);
     // Takes a screenshot of the private display; fails the test if it cannot.
     std::optional<Image> screenshot();
     // Waits, at most `limit`, until the title shows at its place exactly;

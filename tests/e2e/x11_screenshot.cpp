@@ -1,5 +1,6 @@
 // XGetImage of the root window, turned into 0x00RRGGBB by the image's
-// channel masks so that any 24- or 32-bit server gives the same picture.
+// channel masks so that any 24- or 32-bit server gives the same picture;
+// the window tree and the few requests a desktop would make.
 #include "e2e/x11_screenshot.h"
 
 #include <X11/Xlib.h>
@@ -26,6 +27,73 @@ XConnection::XConnection(const std::string& name) : m_display(XOpenDisplay(name.
 
 XConnection::~XConnection() {
     if (m_display) XCloseDisplay(m_display);
+}
+
+std::vector<XWindowInfo> XConnection::shown_windows() {
+    std::vector<XWindowInfo> shown;
+    if (!m_display) return shown;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return shown;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (children[i] == m_own || !XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        shown.push_back({children[i], a.x, a.y, a.width, a.height, a.override_redirect != 0});
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
+bool XConnection::paint_desktop(Rgb colour) {
+    if (!m_display) return false;
+    XColor c{};
+    c.red = static_cast<unsigned short>(((colour >> 16) & 0xFF) * 257);
+    c.green = static_cast<unsigned short>(((colour >> 8) & 0xFF) * 257);
+    c.blue = static_cast<unsigned short>((colour & 0xFF) * 257);
+    c.flags = DoRed | DoGreen | DoBlue;
+    if (!XAllocColor(m_display, DefaultColormap(m_display, DefaultScreen(m_display)), &c)) return false;
+    const ::Window root = DefaultRootWindow(m_display);
+    XSetWindowBackground(m_display, root, c.pixel);
+    XClearWindow(m_display, root);
+    XSync(m_display, False);
+    return true;
+}
+
+bool XConnection::ask_to_close(unsigned long window) {
+    if (!m_display) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(m_display, window, False, NoEventMask, &e) != 0;
+    XSync(m_display, False);
+    return sent;
+}
+
+bool XConnection::focus_elsewhere() {
+    if (!m_display) return false;
+    if (!m_own) {
+        // A small window in a corner, mapped, that takes the focus.
+        const ::Window root = DefaultRootWindow(m_display);
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        m_own = XCreateWindow(m_display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWOverrideRedirect, &a);
+        XMapWindow(m_display, m_own);
+        XSync(m_display, False);
+    }
+    return focus(m_own);
+}
+
+bool XConnection::focus(unsigned long window) {
+    if (!m_display) return false;
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    return true;
 }
 
 std::pair<int, int> XConnection::screen_size() const {

@@ -1,16 +1,28 @@
-// A connection to an X display, and screenshots of its root window taken
-// with XGetImage: the pixels exactly as the server holds them (the pointer
-// is not drawn in).
+// A connection to an X display: screenshots of its root window taken with
+// XGetImage (the pixels exactly as the server holds them; the pointer is
+// not drawn in), the windows on it, and what a desktop does to them (its
+// background, its close button, the focus going to another program).
 #pragma once
 
 #include "e2e/image.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
 namespace e2e {
+
+// A window shown on the root window, in X's terms.
+struct XWindowInfo {
+    unsigned long id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool override_redirect = false;
+};
 
 class XConnection {
 public:
@@ -26,8 +38,22 @@ public:
     // The root window, or empty with the reason.
     std::optional<Image> screenshot(std::string& error);
 
+    // The root window's children that are shown, bottom to top; this
+    // connection's own windows left out.
+    std::vector<XWindowInfo> shown_windows();
+    // Paints the root window in `colour`, as a desktop's background.
+    bool paint_desktop(Rgb colour);
+    // Asks a window to close, as a window manager's close button does
+    // (WM_DELETE_WINDOW).
+    bool ask_to_close(unsigned long window);
+    // Gives the keyboard focus to a window of this connection's own, as
+    // another program taking it; then back to `window`.
+    bool focus_elsewhere();
+    bool focus(unsigned long window);
+
 private:
     _XDisplay* m_display = nullptr;
+    unsigned long m_own = 0;  // the window of focus_elsewhere(), once made
 };
 
 }  // namespace e2e

@@ -80,6 +80,9 @@ std::string describe(const InputEvent& e) {
         case Kind::quit:
             s << "quit";
             break;
+        case Kind::activate:
+            s << "activate " << e.window;
+            break;
     }
     return s.str();
 }

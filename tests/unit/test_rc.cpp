@@ -241,10 +241,12 @@ TEST(ModuleImage, CarriesTheDefinitionExportsAndCompiledResources) {
     const Expected expected[] = {
         {"SCREENSAVERPROC", 1, (FARPROC)ScreenSaverProc},
         {"SCREENSAVERCONFIGUREDIALOG", 2, (FARPROC)ScreenSaverConfigureDialog},
+        {"ARROWCONTROLPROC", 3, (FARPROC)ARROWCONTROLPROC},
         {"DLGCHANGEPASSWORD", 4, (FARPROC)DLGCHANGEPASSWORD},
         {"DLGGETPASSWORD", 5, (FARPROC)DLGGETPASSWORD},
         {"DLGINVALIDPASSWORD", 6, (FARPROC)DLGINVALIDPASSWORD},
         {"HELPMESSAGEFILTERHOOKFUNCTION", 7, (FARPROC)HELPMESSAGEFILTERHOOKFUNCTION},
+        {"ARROWTIMERPROC", 8, (FARPROC)ARROWTIMERPROC},
     };
     ASSERT_EQ(g_module_image.export_count, std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -560,6 +562,14 @@ TEST_F(RcTest, ScriptErrorsNameTheLine) {
         {"\n#endif\n", "test.rc:2: #endif without #if"},
         {"#include \"bad.h\"\n", (m_dir / "bad.h").string() + ":2: #error stop here"},
         {"1 ICON @\n", "test.rc:1: unexpected character '@'"},
+        // Texts that a template or a file name keeps zero-terminated, and a
+        // class name that a template would read as a standard class.
+        {"1 DIALOG 0, 0, 1, 1\nCAPTION \"a\\0b\"\nBEGIN END\n", "test.rc:2: the caption holds a zero byte"},
+        {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  LTEXT \"a\\0\", 1, 2, 3, 4, 5\nEND\n",
+         "test.rc:3: the control's text holds a zero byte"},
+        {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  CONTROL \"\", 1, \"\\x81dit\", 0, 1, 2, 3, 4\nEND\n",
+         "test.rc:3: a control's class name cannot start with a byte from 0x80 up"},
+        {"1 BITMAP \"a\\0.bmp\"\n", "test.rc:1: the bitmap's file name holds a zero byte"},
     };
     for (const auto& c : cases) EXPECT_EQ(error_of(c.script), c.expected) << c.script;
 }
@@ -571,6 +581,45 @@ TEST_F(RcTest, DamagedPictureFilesAreScriptErrors) {
               "test.rc:2: " + fs::weakly_canonical(m_dir / "text.bmp").string() + ": not a bitmap file");
     EXPECT_EQ(error_of("1 ICON \"text.ico\"\n"),
               "test.rc:1: " + fs::weakly_canonical(m_dir / "text.ico").string() + ": not an icon file");
+}
+
+// A script that is not trusted, confined to its folder: every way out of it
+// (a relative path up, an absolute path, an include directory, a symbolic
+// link) is a file that does not exist.
+TEST_F(RcTest, AConfinedScriptReadsNoFileOutsideItsFolder) {
+    const fs::path inside = m_dir / "inside";
+    fs::create_directories(inside);
+    write("outside.h", "#define OUTSIDE 1\n");
+    write("outside.bmp", bitmap_file());
+    write("inside/ids.h", "#define INSIDE 1\n");
+    fs::create_symlink(m_dir / "outside.bmp", inside / "link.bmp");
+    rc::CompileOptions confined;
+    confined.include_dirs = {m_dir};
+    confined.confine_to = inside;
+    const auto error_of = [&](const std::string& script, const rc::CompileOptions& options) {
+        try {
+            rc::compile(script, "test.rc", inside, options);
+        } catch (const rc::Error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(error_of("#include \"ids.h\"\n", confined), "");
+    EXPECT_EQ(error_of("1 BITMAP \"../outside.bmp\"\n", {}), "");
+    const std::string outside_bmp = (m_dir / "outside.bmp").string();
+    const struct {
+        std::string script;
+        std::string expected;
+    } cases[] = {
+        {"#include \"../outside.h\"\n", "test.rc:1: cannot find include file '../outside.h'"},
+        {"#include \"" + (m_dir / "outside.h").string() + "\"\n",
+         "test.rc:1: cannot find include file '" + (m_dir / "outside.h").string() + "'"},
+        {"#include <outside.h>\n", "test.rc:1: cannot find include file 'outside.h'"},
+        {"1 BITMAP \"../outside.bmp\"\n", "test.rc:1: cannot find file '../outside.bmp'"},
+        {"1 BITMAP \"" + outside_bmp + "\"\n", "test.rc:1: cannot find file '" + outside_bmp + "'"},
+        {"1 BITMAP \"link.bmp\"\n", "test.rc:1: cannot find file 'link.bmp'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_of(c.script, confined), c.expected) << c.script;
 }
 
 // ---- Module definitions ----
@@ -590,10 +639,12 @@ TEST(ModuleDefinition, BouncerDefinitionReadsAsWritten) {
     const std::vector<std::tuple<std::string, std::string, int>> expected = {
         {"SCREENSAVERPROC", "ScreenSaverProc", 1},
         {"SCREENSAVERCONFIGUREDIALOG", "ScreenSaverConfigureDialog", 2},
+        {"ARROWCONTROLPROC", "ARROWCONTROLPROC", 3},
         {"DLGCHANGEPASSWORD", "DLGCHANGEPASSWORD", 4},
         {"DLGGETPASSWORD", "DLGGETPASSWORD", 5},
         {"DLGINVALIDPASSWORD", "DLGINVALIDPASSWORD", 6},
         {"HELPMESSAGEFILTERHOOKFUNCTION", "HELPMESSAGEFILTERHOOKFUNCTION", 7},
+        {"ARROWTIMERPROC", "ARROWTIMERPROC", 8},
     };
     std::vector<std::tuple<std::string, std::string, int>> got;
     for (const modimg::Export& e : def.exports) got.emplace_back(e.name, e.internal, e.ordinal);

@@ -13,6 +13,7 @@
 //   SEGMENT <name> <class> <option>...   one per SEGMENTS entry ("-" for no class)
 //   HEAPSIZE <bytes>                  local heap, decimal
 //   STACKSIZE <bytes>                 stack, decimal
+//   IMPORT <MODULE>                   one per imported module
 //   EXPORT <ordinal> <NAME> <internal name> [RESIDENTNAME] [NODATA]
 //   RESOURCE <type> <name or #id> <size> <0xflags> <MOVEABLE|FIXED> [PURE]
 //            <PRELOAD|LOADONCALL> [DISCARDABLE]
@@ -21,6 +22,10 @@
 // Exports come in ordinal order and resources in the order of the resource
 // block. The type is BITMAP, ICON, DIALOG, STRING or GROUP_ICON; a named
 // resource is listed by its upper-case name, a numbered one as "#id".
+// The imported modules are the ones this runtime provides, which every
+// module built with it binds: KERNEL, GDI, USER and the floating-point
+// emulator WIN87EM. A reader skips lines whose first word it does not know,
+// so that later additions keep older readers working.
 // Both sections are allocated and read-only, so that
 // `objcopy -O binary --only-section=.rsrc` (or .moddef) extracts them from
 // the program file.
@@ -66,6 +71,9 @@ std::string flag_words(uint16_t flags) {
     return out;
 }
 
+// The modules of the runtime, in the order the system loads them.
+constexpr const char* RUNTIME_MODULES[] = {"KERNEL", "GDI", "USER", "WIN87EM"};
+
 std::vector<Export> by_ordinal(const ModuleDefinition& def) {
     std::vector<Export> exports = def.exports;
     std::sort(exports.begin(), exports.end(), [](const Export& a, const Export& b) { return a.ordinal < b.ordinal; });
@@ -86,6 +94,7 @@ std::string moddef_text(const ModuleDefinition& def, const std::vector<rc::Resou
         t += "SEGMENT " + s.name + " " + (s.class_name.empty() ? "-" : s.class_name) + join(s.options) + "\n";
     t += "HEAPSIZE " + std::to_string(def.heap_size) + "\n";
     t += "STACKSIZE " + std::to_string(def.stack_size) + "\n";
+    for (const char* module : RUNTIME_MODULES) t += std::string("IMPORT ") + module + "\n";
     for (const Export& e : by_ordinal(def)) {
         t += "EXPORT " + std::to_string(e.ordinal) + " " + e.name + " " + e.internal;
         if (e.resident_name) t += " RESIDENTNAME";

@@ -11,7 +11,7 @@ namespace rc {
 
 Compilation compile(std::string_view text, const std::string& file, const std::filesystem::path& dir,
                     const CompileOptions& options) {
-    Preprocessor preprocessor(options.include_dirs);
+    Preprocessor preprocessor(options.include_dirs, options.confine_to);
     std::vector<Token> tokens = preprocessor.run(text, file, dir);
     Compilation out;
     out.dependencies = preprocessor.included_files();

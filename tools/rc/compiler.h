@@ -30,7 +30,8 @@
 // Expressions combine numbers and names with | & + - * / ~ and
 // parentheses; names are #define'd constants or the built-in ones of
 // styles.h. Relative file names are looked up beside the script, then in
-// the include directories.
+// the include directories; a script that is not trusted can be kept from
+// reading any file outside one folder.
 #pragma once
 
 #include "rc/resource.h"
@@ -44,6 +45,8 @@ namespace rc {
 
 struct CompileOptions {
     std::vector<std::filesystem::path> include_dirs;
+    // When set, every file outside this folder reads as missing (confine.h).
+    std::filesystem::path confine_to;
 };
 
 struct Compilation {

@@ -80,7 +80,7 @@ void ScriptParser::dialog_options(Dialog& d, bool& has_style, bool& has_font) {
             d.style = style(0);
             has_style = true;
         } else if (accept_word("CAPTION")) {
-            d.caption = expect_string("the caption");
+            d.caption = expect_text("the caption");
         } else if (accept_word("FONT")) {
             const Token& size_at = peek();
             const uint32_t size = expression();
@@ -88,17 +88,19 @@ void ScriptParser::dialog_options(Dialog& d, bool& has_style, bool& has_font) {
                 fail_at(size_at, "font size " + std::to_string(int32_t(size)) + " is out of range");
             d.point_size = uint16_t(size);
             expect_punct(",", "after the font size");
-            d.face = expect_string("the font's face name");
+            d.face = expect_text("the font's face name");
             has_font = true;
         } else if (accept_word("MENU")) {
             const Token& m = next();
             if (m.kind == TokenKind::number) fail_at(m, "a dialog's menu must be given by name");
             if (m.kind != TokenKind::name && m.kind != TokenKind::string) fail_at(m, "expected the menu's name");
+            if (m.text.find('\0') != std::string::npos) refuse_zero_byte(m, "the menu's name");
             d.menu = upper_case(m.text);
         } else if (accept_word("CLASS")) {
             const Token& c = next();
             if ((c.kind != TokenKind::name && c.kind != TokenKind::string) || c.text.empty())
                 fail_at(c, "expected the dialog's class name");
+            if (c.text.find('\0') != std::string::npos) refuse_zero_byte(c, "the dialog's class name");
             d.class_name = c.text;
         } else if (peek_word("EXSTYLE") || peek_word("CHARACTERISTICS") || peek_word("VERSION") ||
                    peek_word("LANGUAGE")) {
@@ -115,7 +117,7 @@ DialogItem ScriptParser::control() {
     if (keyword.kind != TokenKind::name) fail_at(keyword, "expected a control, found '" + keyword.text + "'");
 
     if (same_word(keyword.text, "CONTROL")) {
-        item.text = expect_string("the control's text");
+        item.text = expect_text("the control's text");
         expect_punct(",", "after the control's text");
         item.id = control_id();
         expect_punct(",", "after the control's id");
@@ -123,7 +125,12 @@ DialogItem ScriptParser::control() {
         if ((c.kind != TokenKind::name && c.kind != TokenKind::string) || c.text.empty())
             fail_at(c, "expected the control's class");
         item.class_atom = class_atom(c.text);
-        if (item.class_atom == CLASS_NAMED) item.class_name = c.text;
+        if (item.class_atom == CLASS_NAMED) {
+            if (c.text.find('\0') != std::string::npos) refuse_zero_byte(c, "the control's class");
+            // A template reads a first byte from 0x80 up as a standard class.
+            if (uint8_t(c.text[0]) >= 0x80) fail_at(c, "a control's class name cannot start with a byte from 0x80 up");
+            item.class_name = c.text;
+        }
         expect_punct(",", "after the control's class");
         item.style = style(CONTROL_BASE);
         expect_punct(",", "after the control's style");
@@ -144,7 +151,7 @@ DialogItem ScriptParser::control() {
 
     item.class_atom = form->atom;
     if (form->form != Form::edit) {
-        item.text = expect_string("the control's text");
+        item.text = expect_text("the control's text");
         expect_punct(",", "after the control's text");
     }
     item.id = control_id();

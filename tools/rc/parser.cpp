@@ -2,6 +2,7 @@
 // options, string tables, bitmaps and icons (dialogs: dialog_parser.cpp).
 #include "rc/parser.h"
 
+#include "rc/confine.h"
 #include "rc/error.h"
 #include "rc/images.h"
 #include "rc/styles.h"
@@ -80,6 +81,17 @@ std::string ScriptParser::expect_string(const std::string& what) {
     return next().text;
 }
 
+std::string ScriptParser::expect_text(const std::string& what) {
+    const Token& at = peek();
+    std::string text = expect_string(what);
+    if (text.find('\0') != std::string::npos) refuse_zero_byte(at, what);
+    return text;
+}
+
+void ScriptParser::refuse_zero_byte(const Token& at, const std::string& what) {
+    fail_at(at, what + " holds a zero byte");
+}
+
 // ---- Expressions ----
 
 uint32_t ScriptParser::expression() {
@@ -119,7 +131,8 @@ uint32_t ScriptParser::multiplicative() {
         } else if (accept_punct("/")) {
             const uint32_t d = unary();
             if (d == 0) fail_at(op, "division by zero");
-            v = uint32_t(int32_t(v) / int32_t(d));
+            // Signed, wrapping at 32 bits: 0x80000000 / -1 is 0x80000000.
+            v = int32_t(d) == -1 ? uint32_t(0) - v : uint32_t(int32_t(v) / int32_t(d));
         } else {
             return v;
         }
@@ -291,7 +304,7 @@ fs::path ScriptParser::find_file(const std::string& name, const Token& at) {
     }
     for (const fs::path& c : candidates) {
         std::error_code ec;
-        if (fs::is_regular_file(c, ec)) {
+        if (may_read(m_options.confine_to, c) && fs::is_regular_file(c, ec)) {
             const fs::path found = fs::weakly_canonical(c);
             if (std::find(m_out.dependencies.begin(), m_out.dependencies.end(), found) == m_out.dependencies.end())
                 m_out.dependencies.push_back(found);
@@ -316,7 +329,7 @@ void ScriptParser::bitmap(const Token& at, uint16_t id, const std::string& name)
     r.name = name;
     r.flags = memory_options();
     const Token& file_token = peek();
-    const fs::path path = find_file(expect_string("the bitmap's file name"), file_token);
+    const fs::path path = find_file(expect_text("the bitmap's file name"), file_token);
     try {
         r.data = packed_dib_from_bmp(read_file(path));
     } catch (const std::runtime_error& e) {
@@ -328,7 +341,7 @@ void ScriptParser::bitmap(const Token& at, uint16_t id, const std::string& name)
 void ScriptParser::icon(const Token& at, uint16_t id, const std::string& name) {
     const uint16_t flags = memory_options();
     const Token& file_token = peek();
-    const fs::path path = find_file(expect_string("the icon's file name"), file_token);
+    const fs::path path = find_file(expect_text("the icon's file name"), file_token);
     IconSet set;
     try {
         set = icons_from_ico(read_file(path));

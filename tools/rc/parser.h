@@ -38,6 +38,10 @@ private:
     bool accept_begin();
     bool accept_end();
     std::string expect_string(const std::string& what);
+    // A string that is kept zero-terminated (dialog texts, file names): a
+    // zero byte in it is an error, as it would cut the text short.
+    std::string expect_text(const std::string& what);
+    static void refuse_zero_byte(const Token& at, const std::string& what);
 
     // Expressions
     uint32_t expression();

@@ -1,6 +1,7 @@
 // The resource script preprocessor (see preprocessor.h).
 #include "rc/preprocessor.h"
 
+#include "rc/confine.h"
 #include "rc/error.h"
 
 #include <cctype>
@@ -15,6 +16,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int MAX_INCLUDE_DEPTH = 32;
+// The most work that expanding one line may take: tokens read from macro
+// bodies and produced, counted at every level of the expansion. Macros that
+// each use the one before twice, or long chains of them, would otherwise take
+// any memory and time; real scripts stay far below it.
+constexpr size_t MAX_EXPANSION_WORK = 1 << 18;
 
 // Replaces every comment by blanks, keeping the line breaks so that line
 // numbers stay true; strings and character literals are left alone.
@@ -90,7 +96,8 @@ bool is_header(const fs::path& p) {
 }
 
 // Integer expression of #if, over tokens in which `defined` is already
-// resolved and every remaining name stands for 0.
+// resolved and every remaining name stands for 0. Arithmetic wraps at 64
+// bits, so that no expression overflows.
 class ConditionParser {
 public:
     ConditionParser(const std::vector<Token>& tokens, const std::string& file, int line)
@@ -117,7 +124,7 @@ private:
         if (m_at >= m_tokens.size()) fail("#if expression ends early");
         if (accept("!")) return !unary();
         if (accept("~")) return ~unary();
-        if (accept("-")) return -unary();
+        if (accept("-")) return wrap(0 - uint64_t(unary()));
         if (accept("+")) return unary();
         if (accept("(")) {
             const int64_t v = binary(0);
@@ -129,6 +136,8 @@ private:
         if (t.kind == TokenKind::name) return 0;
         fail("unexpected '" + t.text + "' in #if");
     }
+
+    static int64_t wrap(uint64_t v) { return int64_t(v); }
 
     static int precedence(std::string_view op) {
         static const std::pair<std::string_view, int> TABLE[] = {
@@ -171,19 +180,19 @@ private:
             else if (op == ">=")
                 left = left >= right;
             else if (op == "<<")
-                left <<= (right & 63);
+                left = wrap(uint64_t(left) << (right & 63));
             else if (op == ">>")
                 left >>= (right & 63);
             else if (op == "+")
-                left += right;
+                left = wrap(uint64_t(left) + uint64_t(right));
             else if (op == "-")
-                left -= right;
+                left = wrap(uint64_t(left) - uint64_t(right));
             else if (op == "*")
-                left *= right;
-            else if (op == "/")
-                left /= right;
+                left = wrap(uint64_t(left) * uint64_t(right));
+            else if (op == "/")  // the one quotient that overflows wraps too
+                left = right == -1 ? wrap(0 - uint64_t(left)) : left / right;
             else
-                left %= right;
+                left = right == -1 ? 0 : left % right;
         }
         return left;
     }
@@ -196,7 +205,8 @@ private:
 
 }  // namespace
 
-Preprocessor::Preprocessor(std::vector<fs::path> include_dirs) : m_include_dirs(std::move(include_dirs)) {}
+Preprocessor::Preprocessor(std::vector<fs::path> include_dirs, fs::path confine_to)
+    : m_include_dirs(std::move(include_dirs)), m_confine_to(std::move(confine_to)) {}
 
 std::vector<Token> Preprocessor::run(std::string_view text, const std::string& file, const fs::path& dir) {
     std::vector<Token> out;
@@ -229,6 +239,7 @@ void Preprocessor::process(std::string_view text, const std::string& file, const
         std::vector<Token> tokens;
         lex_line(physical, file, first_line, tokens);
         std::set<std::string> active;
+        m_expansion_work = 0;
         for (Token& t : expand(tokens, active)) out.push_back(std::move(t));
     }
     if (!conditions.empty()) throw Error(file, line, "#if without #endif");
@@ -317,7 +328,7 @@ void Preprocessor::include(std::string_view rest, const std::string& file, int l
     for (const fs::path& d : m_include_dirs) candidates.push_back(d / name);
     for (const fs::path& candidate : candidates) {
         std::error_code ec;
-        if (!fs::is_regular_file(candidate, ec)) continue;
+        if (!may_read(m_confine_to, candidate) || !fs::is_regular_file(candidate, ec)) continue;
         const fs::path canonical = fs::weakly_canonical(candidate);
         if (m_once.contains(canonical)) return;
         std::ifstream in(candidate, std::ios::binary);
@@ -357,6 +368,7 @@ bool Preprocessor::evaluate_condition(std::string_view text, const std::string& 
         resolved.push_back(raw[i]);
     }
     std::set<std::string> active;
+    m_expansion_work = 0;
     const std::vector<Token> expanded = expand(resolved, active);
     if (expanded.empty()) throw Error(file, line, "#if needs an expression");
     return ConditionParser(expanded, file, line).parse() != 0;
@@ -373,8 +385,12 @@ std::vector<Token> Preprocessor::expand(const std::vector<Token>& in, std::set<s
         std::vector<Token> body;
         lex_line(it->second.body, t.file, t.line, body);
         active.insert(t.text);
-        for (Token& e : expand(body, active)) out.push_back(std::move(e));
+        std::vector<Token> expanded = expand(body, active);
         active.erase(t.text);
+        m_expansion_work += 1 + body.size() + expanded.size();
+        if (m_expansion_work > MAX_EXPANSION_WORK)
+            throw Error(t.file, t.line, "the macros of this line expand to too many tokens");
+        for (Token& e : expanded) out.push_back(std::move(e));
     }
     return out;
 }

@@ -22,7 +22,9 @@ namespace rc {
 
 class Preprocessor {
 public:
-    explicit Preprocessor(std::vector<std::filesystem::path> include_dirs);
+    // With `confine_to` set, a file outside that folder is never read: it
+    // is not found.
+    explicit Preprocessor(std::vector<std::filesystem::path> include_dirs, std::filesystem::path confine_to = {});
 
     // Preprocesses the script text. `file` names it in messages; relative
     // #include names are looked up first in `dir`, then in the include
@@ -54,9 +56,11 @@ private:
     std::vector<Token> expand(const std::vector<Token>& in, std::set<std::string>& active);
 
     std::vector<std::filesystem::path> m_include_dirs;
+    std::filesystem::path m_confine_to;
     std::vector<std::filesystem::path> m_included;
     std::set<std::filesystem::path> m_once;
     std::map<std::string, Macro> m_macros;
+    size_t m_expansion_work = 0;  // tokens the current line's expansion produced
 };
 
 }  // namespace rc

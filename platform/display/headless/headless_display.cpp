@@ -19,7 +19,11 @@
 namespace rt {
 namespace {
 
-constexpr int MAX_SCREEN_SIDE = 32767;  // screen coordinates are signed 16-bit
+// Screen coordinates are signed 16-bit, but long before that a screen
+// would cost gigabytes: 8192 x 8192 is 256 MB of pixels.
+constexpr int MAX_SCREEN_SIDE = 8192;
+// How much of a refused value a message shows.
+constexpr std::size_t MESSAGE_VALUE_LIMIT = 40;
 
 bool write_profile_entry(const std::string& section, const std::string& key, const std::string& value) {
     return WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), "control.ini") != 0;
@@ -37,6 +41,24 @@ std::optional<Point> parse_screen_size(std::string_view s) {
     };
     if (!side(s.substr(0, x), size.x) || !side(s.substr(x + 1), size.y)) return std::nullopt;
     return size;
+}
+
+// The value as it can stand in a message of one line: control characters
+// written as \xNN, and a long value cut, with "..." after it.
+std::string printable_value(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size() && i < MESSAGE_VALUE_LIMIT; ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (value.size() > MESSAGE_VALUE_LIMIT) out += "...";
+    return out;
 }
 
 }  // namespace
@@ -134,7 +156,8 @@ std::unique_ptr<Display> open_headless_display() {
     if (const char* screen = std::getenv("BRIVEL_SCREEN"); screen && *screen) {
         std::optional<Point> parsed = parse_screen_size(screen);
         if (!parsed) {
-            std::fprintf(stderr, "brivel: BRIVEL_SCREEN must be WxH (e.g. 640x480), not '%s'\n", screen);
+            std::fprintf(stderr, "brivel: BRIVEL_SCREEN must be WxH, each side from 1 to %d (e.g. 640x480), not '%s'\n",
+                         MAX_SCREEN_SIDE, printable_value(screen).c_str());
             return nullptr;
         }
         size = *parsed;

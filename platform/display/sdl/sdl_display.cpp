@@ -1,5 +1,6 @@
-// Bringing up the SDL display, presenting the canvas, the clock and the
-// pointer. Input is in sdl_input.cpp.
+// Bringing up the SDL display, the composed screen and its presenting, the
+// clock and the pointer. The windows of the desktop are in sdl_windows.cpp,
+// input is in sdl_input.cpp.
 #include "display/sdl/sdl_display.h"
 
 #include <algorithm>
@@ -80,37 +81,41 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     // SDL would turn SIGINT and SIGTERM into a quit event, which the
     // program is free to refuse; they keep their usual meaning instead.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing a window is a command to that window, whichever it is; the
+    // program ends when it decides to.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The click that brings a window of the program forward is a click in
+    // it, as on the platform.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string reason = SDL_GetError();
         SDL_Quit();
         return no_display(reason.c_str());
     }
 
-    Size size;
-    Uint32 flags = 0;
-    int x = SDL_WINDOWPOS_CENTERED;
-    int y = SDL_WINDOWPOS_CENTERED;
+    WindowPtr fixed;
+    SDL_Rect desktop{0, 0, 0, 0};
     if (windowed) {
-        size = *windowed;
-    } else {
-        SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        desktop.w = windowed->width;
+        desktop.h = windowed->height;
+        fixed.reset(SDL_CreateWindow("brivel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w, desktop.h, 0));
+        if (!fixed) {
             std::string reason = SDL_GetError();
             SDL_Quit();
             return no_display(reason.c_str());
         }
-        size = {std::min(mode.w, MAX_SCREEN_SIDE), std::min(mode.h, MAX_SCREEN_SIDE)};
-        flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
-        x = y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(0);
+    } else {
+        if (SDL_GetDisplayBounds(0, &desktop) != 0 || desktop.w < 1 || desktop.h < 1) {
+            std::string reason = SDL_GetError();
+            SDL_Quit();
+            return no_display(reason.c_str());
+        }
+        desktop.w = std::min(desktop.w, MAX_SCREEN_SIDE);
+        desktop.h = std::min(desktop.h, MAX_SCREEN_SIDE);
     }
-    WindowPtr window(SDL_CreateWindow("brivel", x, y, size.width, size.height, flags));
-    if (!window) {
-        std::string reason = SDL_GetError();
-        SDL_Quit();
-        return no_display(reason.c_str());
-    }
-    auto display = std::make_unique<SdlDisplay>(Token{}, std::move(window), size.width, size.height);
-    if (!display->m_source) {
+    const bool has_fixed = fixed != nullptr;
+    auto display = std::make_unique<SdlDisplay>(Token{}, std::move(fixed), desktop);
+    if (has_fixed && !display->make_screen()) {
         std::string reason = SDL_GetError();
         display.reset();
         return no_display(reason.c_str());
@@ -119,20 +124,68 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     return display;
 }
 
-SdlDisplay::SdlDisplay(Token, WindowPtr window, int width, int height)
-    : m_window(std::move(window)),
-      m_screen(width, height, 0),
-      m_source(SDL_CreateRGBSurfaceWithFormatFrom(m_screen.row(0), width, height, 32,
-                                                  m_screen.stride() * static_cast<int>(sizeof(Pixel)),
-                                                  SDL_PIXELFORMAT_RGB888)) {
-    // Canvas pixels are 0x00RRGGBB, which is SDL's RGB888; copies replace.
-    if (m_source) SDL_SetSurfaceBlendMode(m_source.get(), SDL_BLENDMODE_NONE);
-}
+SdlDisplay::SdlDisplay(Token, WindowPtr fixed, const SDL_Rect& desktop)
+    : m_desktop(desktop), m_fixed(fixed != nullptr), m_window(std::move(fixed)) {}
 
 SdlDisplay::~SdlDisplay() {
+    m_natives.clear();
     m_source.reset();
     m_window.reset();
     SDL_Quit();
+}
+
+bool SdlDisplay::make_screen() {
+    m_screen = Canvas(m_desktop.w, m_desktop.h, 0);
+    m_source.reset(SDL_CreateRGBSurfaceWithFormatFrom(m_screen.row(0), m_desktop.w, m_desktop.h, 32,
+                                                      m_screen.stride() * static_cast<int>(sizeof(Pixel)),
+                                                      SDL_PIXELFORMAT_RGB888));
+    // Canvas pixels are 0x00RRGGBB, which is SDL's RGB888; copies replace.
+    if (m_source) SDL_SetSurfaceBlendMode(m_source.get(), SDL_BLENDMODE_NONE);
+    m_whole_due = true;
+    return m_source != nullptr;
+}
+
+void SdlDisplay::drop_screen() {
+    m_source.reset();
+    m_screen = Canvas();
+}
+
+bool SdlDisplay::open_full_screen() {
+    m_window.reset(SDL_CreateWindow("brivel", SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+                                    m_desktop.w, m_desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP));
+    if (!m_window || !make_screen()) {
+        std::fprintf(stderr, "brivel: cannot open a full-screen window: %s\n", SDL_GetError());
+        m_window.reset();
+        drop_screen();
+        return false;
+    }
+    if (m_grab) SDL_SetWindowKeyboardGrab(m_window.get(), SDL_TRUE);
+    return true;
+}
+
+Presentation SdlDisplay::arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) {
+    if (m_fixed) return Presentation::composed;
+    m_active_window = active;
+    if (covered) {
+        if (m_presentation == Presentation::windows || !m_window) {
+            // The full-screen window comes up before the others go, so
+            // that the desktop does not show in between.
+            if (!m_window) open_full_screen();
+            if (m_capture) SDL_CaptureMouse(SDL_FALSE);
+            if (m_window && m_active) give_focus(m_window.get());
+            drop_natives();
+            m_presentation = Presentation::composed;
+        }
+        return Presentation::composed;
+    }
+    arrange_windows(windows, active);
+    if (m_presentation == Presentation::composed) {
+        m_window.reset();
+        drop_screen();
+        m_presentation = Presentation::windows;
+        if (m_capture) SDL_CaptureMouse(SDL_TRUE);
+    }
+    return Presentation::windows;
 }
 
 bool SdlDisplay::copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& covered) {
@@ -146,6 +199,7 @@ bool SdlDisplay::copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& c
 }
 
 void SdlDisplay::present(std::span<const Rect> dirty) {
+    if (!m_window || !m_source) return;
     if (m_whole_due) {
         present_whole();
         return;
@@ -163,6 +217,7 @@ void SdlDisplay::present(std::span<const Rect> dirty) {
 }
 
 void SdlDisplay::present_whole() {
+    if (!m_window || !m_source) return;
     SDL_Surface* target = SDL_GetWindowSurface(m_window.get());
     if (!target) return;
     SDL_Rect covered;
@@ -174,15 +229,15 @@ uint64_t SdlDisplay::now_ms() {
     return SDL_GetTicks64();
 }
 
-Point SdlDisplay::to_screen(int window_x, int window_y) const {
-    return {std::clamp(window_x, 0, width() - 1), std::clamp(window_y, 0, height() - 1)};
+Point SdlDisplay::clamp_to_screen(Point p) const {
+    return {std::clamp(p.x, 0, width() - 1), std::clamp(p.y, 0, height() - 1)};
 }
 
 Point SdlDisplay::initial_cursor() {
-    int gx = 0, gy = 0, wx = 0, wy = 0;
+    int gx = 0, gy = 0, wx = m_desktop.x, wy = m_desktop.y;
     SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(m_window.get(), &wx, &wy);
-    return to_screen(gx - wx, gy - wy);
+    if (m_fixed) SDL_GetWindowPosition(m_window.get(), &wx, &wy);
+    return clamp_to_screen({gx - wx, gy - wy});
 }
 
 void SdlDisplay::set_cursor_visible(bool visible) {
@@ -190,12 +245,24 @@ void SdlDisplay::set_cursor_visible(bool visible) {
 }
 
 void SdlDisplay::warp_cursor(int x, int y) {
-    const Point p = to_screen(x, y);
-    SDL_WarpMouseInWindow(m_window.get(), p.x, p.y);
+    const Point p = clamp_to_screen({x, y});
+    if (m_window)
+        SDL_WarpMouseInWindow(m_window.get(), p.x, p.y);
+    else
+        SDL_WarpMouseGlobal(m_desktop.x + p.x, m_desktop.y + p.y);
 }
 
 void SdlDisplay::set_keyboard_grab(bool grab) {
-    SDL_SetWindowKeyboardGrab(m_window.get(), grab ? SDL_TRUE : SDL_FALSE);
+    m_grab = grab;
+    if (m_window) SDL_SetWindowKeyboardGrab(m_window.get(), grab ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlDisplay::capture_mouse(bool capture) {
+    if (capture == m_capture) return;
+    m_capture = capture;
+    // Only the windows of the desktop need it: the full-screen window has
+    // the pointer wherever it goes.
+    if (m_presentation == Presentation::windows && !m_fixed) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
 }  // namespace rt

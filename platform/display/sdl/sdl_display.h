@@ -1,19 +1,31 @@
-// The display on a real screen, through SDL2: one window covering the
-// primary display (or, with BRIVEL_SCREEN=WxH, an ordinary window of that
-// size), painted through the window surface, with the real keyboard and
-// mouse as input and the monotonic clock as time.
+// The display on a real screen, through SDL2, with the real keyboard and
+// mouse as input and the monotonic clock as time. The runtime's screen is
+// the desktop of the primary display.
 //
-// The runtime composes into a canvas of the display's own, which outlives
-// the window surface: SDL recreates that surface whenever the window's size
-// settles (a full-screen window's does after its first frame), and the
-// canvas is then shown whole again without the runtime having to redraw.
+// While a window of the program covers the whole screen (a running saver),
+// the program has one full-screen window, painted through its window
+// surface from a canvas of the display's own that the runtime composes
+// into; the canvas outlives the window surface, which SDL recreates when
+// the window's size settles (a full-screen window's does after its first
+// frame), and is then shown whole again without the runtime redrawing.
+// Otherwise each top-level window of the program is a borderless window of
+// its own on the desktop, at its place and size, in the program's stacking
+// order, showing the window's pixels; the program draws its own frame and
+// caption into them.
+//
+// With BRIVEL_SCREEN=WxH the screen is one ordinary window of that size
+// instead, into which everything is composed.
 #pragma once
 
 #include "display/display.h"
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +33,8 @@ namespace rt {
 
 class SdlDisplay final : public Display {
 public:
-    // Brings up SDL's video and the window; null, after one line on
-    // stderr, when there is no display to bring it up on.
+    // Brings up SDL's video (and, with BRIVEL_SCREEN, the window); null,
+    // after one line on stderr, when there is no display to bring it up on.
     static std::unique_ptr<SdlDisplay> open();
 
 private:
@@ -33,19 +45,43 @@ private:
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
     using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+    using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
     // Only open() makes a display.
     struct Token {
         explicit Token() = default;
     };
 
+    // Mouse events that were on their way when their window moved: they
+    // count from where it was.
+    struct Stale {
+        int events = 0;
+        Point origin;
+    };
+    // A top-level window of the program as a window of the desktop.
+    struct Native {
+        uint16_t id = 0;  // the program's window
+        uint16_t owner = 0;
+        WindowPtr window;
+        Uint32 sdl_id = 0;
+        Rect rect;  // where it was placed, in screen coordinates
+        std::string title;
+        bool popup = false;
+        bool whole_due = false;  // what it showed was lost (exposed)
+        std::deque<Stale> stale;
+    };
+
 public:
-    SdlDisplay(Token, WindowPtr window, int width, int height);
+    // `fixed`: the window of BRIVEL_SCREEN's size, which stands for the
+    // screen; null for the desktop of the primary display, at `desktop`.
+    SdlDisplay(Token, WindowPtr fixed, const SDL_Rect& desktop);
     ~SdlDisplay() override;
 
-    int width() const override { return m_screen.width(); }
-    int height() const override { return m_screen.height(); }
+    int width() const override { return m_desktop.w; }
+    int height() const override { return m_desktop.h; }
+    Presentation arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) override;
     Canvas& screen() override { return m_screen; }
     void present(std::span<const Rect> dirty) override;
+    void present_window(const TopWindow& window, std::span<const Rect> dirty) override;
 
     uint64_t now_ms() override;
     bool wait(DisplayHost& host, std::optional<uint64_t> deadline_ms) override;
@@ -55,32 +91,101 @@ public:
     void set_cursor_visible(bool visible) override;
     void warp_cursor(int x, int y) override;
     void set_keyboard_grab(bool grab) override;
+    void capture_mouse(bool capture) override;
 
 private:
+    // The composed screen (sdl_display.cpp).
+    bool make_screen();  // the canvas, and the source surface over it
+    void drop_screen();
+    bool open_full_screen();
     // Copies the part `r` of the canvas to the window surface `target` and
     // notes the rectangle it covered there; false when nothing was copied.
     bool copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& covered);
     void present_whole();
 
-    // Input: one SDL event, then everything queued behind it.
+    // The windows of the desktop (sdl_windows.cpp).
+    void arrange_windows(std::span<const TopWindow> windows, uint16_t active);
+    // `behind`: the windows made or placed so far, among them its owner.
+    std::optional<Native> make_native(const TopWindow& t, const std::vector<Native>& behind);
+    void place(Native& n, const TopWindow& t);
+    void show_pixels(Native& n, const TopWindow& t, std::span<const Rect> rects);
+    void drop_natives();
+    void departed(Uint32 sdl_id);
+    void restack();
+    // Gives the focus to the window of `active` among `windows` (or the
+    // frontmost that can have it), unless it has it already.
+    void focus_active(uint16_t active, std::vector<Native>& windows);
+    void give_focus(SDL_Window* window);
+    Native* native_by_sdl_id(Uint32 sdl_id);
+    Native* native_by_id(uint16_t id);
+    bool ours(Uint32 sdl_id) const;
+    void expect_focus(Uint32 sdl_id);
+    bool expected_focus(Uint32 sdl_id);
+
+    // Input (sdl_input.cpp): one SDL event, then everything queued behind it.
     void handle(DisplayHost& host, const SDL_Event& event);
     void handle_key_down(DisplayHost& host, const SDL_KeyboardEvent& key);
     void handle_window_event(DisplayHost& host, const SDL_WindowEvent& event);
+    void focus_gained(DisplayHost& host, Uint32 sdl_id);
     // Characters without a key of their own, each as a key down and up.
     void deliver_text(DisplayHost& host, std::string_view chars);
     void drain(DisplayHost& host);
-    void after_events();
-    Point to_screen(int window_x, int window_y) const;
+    void after_events(DisplayHost& host);
+    // Where a mouse event over the window `sdl_id` at (x, y) in it lies on
+    // the screen; empty for a window that is not (or no longer) ours.
+    std::optional<Point> mouse_to_screen(Uint32 sdl_id, int x, int y);
+    Point clamp_to_screen(Point p) const;
 
+    SDL_Rect m_desktop;  // the screen: the primary display's place and size
+    bool m_fixed;        // BRIVEL_SCREEN's window stands for the screen
+    Presentation m_presentation = Presentation::composed;
+
+    // Composed: the full-screen (or fixed) window and the canvas behind it.
     WindowPtr m_window;
     Canvas m_screen;
-    // The canvas seen as an SDL surface, the source of every copy.
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> m_source;
+    SurfacePtr m_source;  // the canvas seen as an SDL surface, the source of every copy
     std::vector<SDL_Rect> m_rects;
-    // Set when the window surface was recreated or its pixels were lost.
-    bool m_whole_due = true;
+    bool m_whole_due = true;  // the window surface was recreated or its pixels lost
+    bool m_grab = false;
+
+    // As windows of the desktop, front to back as last arranged.
+    std::vector<Native> m_natives;
+    uint16_t m_active_window = 0;
+    std::vector<Uint32> m_stacking;  // the desktop's stacking of them, front to back
+    bool m_restack_due = false;      // the desktop changed the stacking under us
+    bool m_capture = false;
+    // Focus changes that the display itself brought about (by showing or
+    // raising a window), which are no choice of the user's.
+    struct Expected {
+        Uint32 sdl_id;
+        uint64_t until;
+    };
+    std::vector<Expected> m_expected;
+
+    // When the keyboard focus leaves a window, SDL releases every key held
+    // (and presses the modifiers still held again when a window gains it).
+    // While the focus only passes from one window of the program to another,
+    // the keys stay down as far as the program is concerned: the releases
+    // are held back, and those that the new window's presses take back are
+    // never delivered.
+    struct HeldBack {
+        SDL_Scancode code;
+        uint16_t vk;
+    };
+    std::vector<HeldBack> m_held_back;
+    bool m_reconciling = false;      // just after a window of ours gained the focus
+    std::vector<Uint32> m_departed;  // windows of ours destroyed lately
+    bool releases_before_focus_loss();
+    bool take_back(SDL_Scancode code);
+    void release_held_back(DisplayHost& host);
+
+    // The focus: which window of ours holds it, as far as the desktop has
+    // said, and whether the application is active as the runtime was told.
     // The application starts active; SDL's first focus gain only confirms it.
+    Uint32 m_focus = 0;
+    bool m_focus_lost = false;  // a window of ours lost it during these events
     bool m_active = true;
+    Point m_pointer;  // where the last mouse event was, in screen coordinates
 };
 
 }  // namespace rt

@@ -3,6 +3,14 @@
 // The program sleeps in SDL_WaitEventTimeout until its next timer is due,
 // so that it costs nothing between ticks; whatever wakes it, everything
 // queued is then handed over before the runtime looks at its timers again.
+//
+// Mouse positions are reported relative to the window the pointer is over
+// (or that holds the capture) and become screen coordinates by that
+// window's place. The focus passes between the program's windows without
+// the application losing it: only when, after all the events at hand, no
+// window of ours holds the focus any more has the application lost it to
+// another program. A window of ours that the desktop gives the focus, not
+// being the active one, is activated, as a click on it would.
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/sdl_keys.h"
 #include "display/sdl/sdl_text.h"
@@ -10,6 +18,7 @@
 #include "display/headless/keyboard.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <string>
 
@@ -49,13 +58,13 @@ bool SdlDisplay::wait(DisplayHost& host, std::optional<uint64_t> deadline_ms) {
     }
     if (got) handle(host, event);
     drain(host);
-    after_events();
+    after_events(host);
     return true;
 }
 
 void SdlDisplay::poll(DisplayHost& host) {
     drain(host);
-    after_events();
+    after_events(host);
 }
 
 void SdlDisplay::drain(DisplayHost& host) {
@@ -63,11 +72,82 @@ void SdlDisplay::drain(DisplayHost& host) {
     while (SDL_PollEvent(&event)) handle(host, event);
 }
 
-void SdlDisplay::after_events() {
+void SdlDisplay::after_events(DisplayHost& host) {
     if (m_whole_due) present_whole();
+    for (Native& n : m_natives)
+        if (n.window && n.whole_due) n.whole_due = SDL_UpdateWindowSurface(n.window.get()) != 0;
+    // The window system says no more about where the focus went.
+    m_reconciling = false;
+    release_held_back(host);
+    if (m_restack_due && m_presentation == Presentation::windows) {
+        restack();
+        if (m_active) focus_active(m_active_window, m_natives);
+    }
+    if (m_focus_lost) {
+        m_focus_lost = false;
+        if (!m_focus && m_active) {
+            m_active = false;
+            InputEvent in;
+            in.kind = InputEvent::Kind::focus_out;
+            host.deliver(in);
+        }
+    }
+}
+
+std::optional<Point> SdlDisplay::mouse_to_screen(Uint32 sdl_id, int x, int y) {
+    if (m_window && SDL_GetWindowID(m_window.get()) == sdl_id) return clamp_to_screen({x, y});
+    Native* n = native_by_sdl_id(sdl_id);
+    if (!n) return std::nullopt;
+    Point origin{n->rect.left, n->rect.top};
+    if (!n->stale.empty()) {
+        origin = n->stale.front().origin;
+        if (--n->stale.front().events == 0) n->stale.pop_front();
+    }
+    return clamp_to_screen({origin.x + x, origin.y + y});
+}
+
+bool SdlDisplay::releases_before_focus_loss() {
+    // SDL queues the releases it makes up right before the focus loss.
+    std::array<SDL_Event, 32> ahead;
+    const int n = SDL_PeepEvents(ahead.data(), static_cast<int>(ahead.size()), SDL_PEEKEVENT, SDL_FIRSTEVENT,
+                                 SDL_LASTEVENT);
+    for (int i = 0; i < n; ++i) {
+        const SDL_Event& e = ahead[static_cast<size_t>(i)];
+        if (e.type == SDL_KEYUP) continue;
+        if (e.type != SDL_WINDOWEVENT || e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
+        const Uint32 id = e.window.windowID;
+        return ours(id) || std::find(m_departed.begin(), m_departed.end(), id) != m_departed.end();
+    }
+    return false;
+}
+
+bool SdlDisplay::take_back(SDL_Scancode code) {
+    const auto it =
+        std::find_if(m_held_back.begin(), m_held_back.end(), [&](const HeldBack& h) { return h.code == code; });
+    if (it == m_held_back.end()) return false;
+    m_held_back.erase(it);
+    return true;
+}
+
+void SdlDisplay::release_held_back(DisplayHost& host) {
+    for (const HeldBack& h : m_held_back) {
+        InputEvent in;
+        in.kind = InputEvent::Kind::key_up;
+        in.vk = h.vk;
+        host.deliver(in);
+    }
+    m_held_back.clear();
 }
 
 void SdlDisplay::handle(DisplayHost& host, const SDL_Event& event) {
+    if (m_reconciling) {
+        // A key still held, pressed again for the window that gained the
+        // focus: the program has it down already.
+        if (event.type == SDL_KEYDOWN && !event.key.repeat && take_back(event.key.keysym.scancode)) return;
+        // Keys that were not pressed again came up while the focus moved.
+        m_reconciling = false;
+        release_held_back(host);
+    }
     InputEvent in;
     switch (event.type) {
         case SDL_KEYDOWN:
@@ -76,36 +156,43 @@ void SdlDisplay::handle(DisplayHost& host, const SDL_Event& event) {
         case SDL_KEYUP:
             in.kind = InputEvent::Kind::key_up;
             in.vk = vk_from_sdl_key(event.key.keysym);
+            if (releases_before_focus_loss()) {
+                m_held_back.push_back({event.key.keysym.scancode, in.vk});
+                return;
+            }
             break;
         case SDL_MOUSEMOTION: {
+            const std::optional<Point> p = mouse_to_screen(event.motion.windowID, event.motion.x, event.motion.y);
+            if (!p) return;
             in.kind = InputEvent::Kind::mouse_move;
-            const Point p = to_screen(event.motion.x, event.motion.y);
-            in.x = p.x;
-            in.y = p.y;
+            m_pointer = *p;
+            in.x = p->x;
+            in.y = p->y;
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            // A release outside every window of ours still ends the press.
+            const std::optional<Point> p = mouse_to_screen(event.button.windowID, event.button.x, event.button.y);
             const std::optional<MouseButton> button = button_of(event.button.button);
             if (!button) return;
             in.kind = event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::button_down : InputEvent::Kind::button_up;
             in.button = *button;
-            const Point p = to_screen(event.button.x, event.button.y);
-            in.x = p.x;
-            in.y = p.y;
+            if (p) m_pointer = *p;
+            in.x = m_pointer.x;
+            in.y = m_pointer.y;
             break;
         }
         case SDL_WINDOWEVENT:
             handle_window_event(host, event.window);
             return;
-        case SDL_QUIT:
-            in.kind = InputEvent::Kind::quit;
-            break;
         // Text that no key down claimed, from an input method: each
         // character comes with a key of its own that names no key.
         case SDL_TEXTINPUT:
             deliver_text(host, cp1252_chars(event.text.text));
             return;
+        // SDL_QUIT needs no answer: a window's close comes as a window
+        // event, and the signals keep their usual meaning.
         default:
             return;
     }
@@ -150,28 +237,75 @@ void SdlDisplay::deliver_text(DisplayHost& host, std::string_view chars) {
 }
 
 void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& event) {
+    const bool full = m_window && SDL_GetWindowID(m_window.get()) == event.windowID;
+    Native* n = full ? nullptr : native_by_sdl_id(event.windowID);
+    if (!full && !n) return;  // a window that went away
     InputEvent in;
     switch (event.event) {
         // The surface is new, or what was on the screen was lost: the
-        // canvas still holds every pixel, so it is shown whole again.
+        // canvas, or the window's surface, still holds every pixel, so it
+        // is shown whole again. A window of the desktop that the desktop
+        // gave another size has lost its surface; the runtime presents
+        // everything again.
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (full) {
+                m_whole_due = true;
+            } else if (event.data1 != n->rect.width() || event.data2 != n->rect.height()) {
+                host.invalidate_screen();
+            }
+            return;
         case SDL_WINDOWEVENT_EXPOSED:
-            m_whole_due = true;
+            if (full)
+                m_whole_due = true;
+            else
+                n->whole_due = true;
             return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (!m_active) return;
-            m_active = false;
-            in.kind = InputEvent::Kind::focus_out;
-            break;
+            if (m_focus == event.windowID) {
+                m_focus = 0;
+                m_focus_lost = true;
+            }
+            return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (m_active) return;
-            m_active = true;
-            in.kind = InputEvent::Kind::focus_in;
+            focus_gained(host, event.windowID);
+            return;
+        // A window manager that leaves the focus to the program offers it.
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+            if (n) SDL_SetWindowInputFocus(n->window.get());
+            return;
+        case SDL_WINDOWEVENT_CLOSE:
+            in.kind = InputEvent::Kind::quit;
+            in.window = n ? n->id : 0;
             break;
         default:
             return;
     }
     host.deliver(in);
+}
+
+void SdlDisplay::focus_gained(DisplayHost& host, Uint32 sdl_id) {
+    const bool expected = expected_focus(sdl_id);
+    m_focus = sdl_id;
+    if (!m_held_back.empty()) m_reconciling = true;
+    // SDL lets go of the mouse capture when the focus moves.
+    if (m_capture && m_presentation == Presentation::windows) SDL_CaptureMouse(SDL_TRUE);
+    if (!m_active) {
+        m_active = true;
+        InputEvent in;
+        in.kind = InputEvent::Kind::focus_in;
+        host.deliver(in);
+    }
+    const Native* n = native_by_sdl_id(sdl_id);
+    if (!n || n->popup || expected) return;
+    // The desktop chose this window, and may have raised it over the
+    // program's own stacking.
+    if (n->id != m_active_window) {
+        InputEvent in;
+        in.kind = InputEvent::Kind::activate;
+        in.window = n->id;
+        host.deliver(in);
+    }
+    if (m_natives.empty() || m_natives.front().sdl_id != sdl_id) m_restack_due = true;
 }
 
 }  // namespace rt

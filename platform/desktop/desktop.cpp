@@ -1,0 +1,95 @@
+// The commands of brivel-desktop (see desktop.h).
+#include "desktop/desktop.h"
+
+#include "desktop/module_file.h"
+#include "desktop/module_report.h"
+#include "desktop/saver_folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace rt::desktop {
+
+namespace {
+
+constexpr int FAILED = 1;
+constexpr int CANNOT_START = 126;  // found, but it could not be run
+constexpr const char* PROGRAM = "brivel-desktop";
+constexpr const char* USAGE = "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR]\n";
+
+int usage(std::ostream& err) {
+    err << USAGE;
+    return USAGE_ERROR;
+}
+
+// The savers of `dir`, or none after saying why the folder cannot be read.
+std::optional<std::vector<Saver>> savers_or_say_why(const std::filesystem::path& dir, std::ostream& err) {
+    std::error_code error;
+    std::vector<Saver> savers = savers_in(dir, error);
+    if (!error) return savers;
+    err << PROGRAM << ": " << dir.string() << ": cannot read the folder (" << error.message() << ")\n";
+    return std::nullopt;
+}
+
+int list(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+    const auto savers = savers_or_say_why(dir, err);
+    if (!savers) return FAILED;
+    for (const Saver& s : *savers) out << s.name << "\n";
+    return 0;
+}
+
+int info(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+    const auto module = read_module(file);
+    if (const auto* e = std::get_if<ModuleError>(&module)) {
+        err << PROGRAM << ": " << file.string() << ": not a screen-saver module (" << e->reason << ")\n";
+        return FAILED;
+    }
+    out << describe_module(std::get<ModuleFacts>(module));
+    return 0;
+}
+
+// Runs the saver listed as `name` with `mode` in place of this command.
+int start(const std::string& name, const char* mode, const std::filesystem::path& dir, std::ostream& out,
+          std::ostream& err) {
+    const auto savers = savers_or_say_why(dir, err);
+    if (!savers) return FAILED;
+    const auto saver = find_saver(*savers, name);
+    if (!saver) {
+        err << PROGRAM << ": no screen saver named \"" << name << "\" in " << dir.string() << "\n";
+        return FAILED;
+    }
+    const std::string path = saver->file.string();
+    std::vector<char*> argv = {const_cast<char*>(path.c_str()), const_cast<char*>(mode), nullptr};
+    out.flush();
+    err.flush();
+    std::fflush(nullptr);
+    ::execve(path.c_str(), argv.data(), environ);
+    err << PROGRAM << ": " << path << ": cannot start it (" << std::strerror(errno) << ")\n";
+    return CANNOT_START;
+}
+
+}  // namespace
+
+int run_desktop(const std::vector<std::string>& args, const std::filesystem::path& home, std::ostream& out,
+                std::ostream& err) {
+    if (args.empty()) return usage(err);
+    const std::string& command = args[0];
+    const size_t extra = args.size() - 1;
+    if ((command == "-h" || command == "--help" || command == "help") && extra == 0) {
+        out << USAGE;
+        return 0;
+    }
+    namespace fs = std::filesystem;
+    if (command == "list" && extra <= 1) return list(extra == 1 ? fs::path(args[1]) : home, out, err);
+    if (command == "info" && extra == 1) return info(args[1], out, err);
+    if ((command == "test" || command == "setup") && (extra == 1 || extra == 2))
+        return start(args[1], command == "test" ? "/s" : "/c", extra == 2 ? fs::path(args[2]) : home, out, err);
+    return usage(err);
+}
+
+}  // namespace rt::desktop

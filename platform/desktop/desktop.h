@@ -1,0 +1,30 @@
+// brivel-desktop: what the system's desktop settings do for screen savers.
+//
+//   brivel-desktop list [DIR]          the savers in DIR, by name, sorted
+//   brivel-desktop info FILE           a module's identity
+//   brivel-desktop test NAME [DIR]     starts the saver NAME with "/s"
+//   brivel-desktop setup NAME [DIR]    starts the saver NAME with "/c"
+//
+// DIR is the folder of the brivel-desktop executable unless given. test
+// and setup replace the command by the saver, with the same environment,
+// so that the saver's exit code is the command's. A file that is not a
+// module gives one line on stderr and exit code 1; a wrong command line
+// gives the usage line and exit code 2.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace rt::desktop {
+
+constexpr int USAGE_ERROR = 2;
+
+// `args` are the words after the command's name; `home` is the folder of
+// its executable. Returns the exit code; does not return when a saver is
+// started.
+int run_desktop(const std::vector<std::string>& args, const std::filesystem::path& home, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace rt::desktop

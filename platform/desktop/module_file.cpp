@@ -1,0 +1,34 @@
+// Reading a module file (see module_file.h).
+#include "desktop/module_file.h"
+
+#include "kernel/codepage.h"
+
+namespace rt::desktop {
+
+namespace {
+
+// The facts of a module are a few kilobytes; a section beyond this is not
+// a module's.
+constexpr size_t MAX_FACTS_SIZE = 1u << 20;
+
+}  // namespace
+
+std::variant<ModuleFacts, ModuleError> read_module(const ByteSource& file) {
+    auto section = read_elf_section(file, ".moddef", MAX_FACTS_SIZE);
+    if (auto* e = std::get_if<ModuleError>(&section)) return *e;
+    return parse_module_facts(std::get<std::string>(section));
+}
+
+std::variant<ModuleFacts, ModuleError> read_module(const std::filesystem::path& file) {
+    const FileBytes bytes(file);
+    if (!bytes.error().empty()) return ModuleError{bytes.error()};
+    return read_module(static_cast<const ByteSource&>(bytes));
+}
+
+std::optional<std::string> saver_name(const ModuleFacts& module) {
+    if (!module.description.starts_with(SAVER_PREFIX) || module.description.size() == SAVER_PREFIX.size())
+        return std::nullopt;
+    return cp1252_to_utf8(std::string_view(module.description).substr(SAVER_PREFIX.size()));
+}
+
+}  // namespace rt::desktop

@@ -1,0 +1,247 @@
+// The program's top-level windows as windows of the desktop.
+//
+// Each arrangement the runtime hands over is brought onto the desktop:
+// windows that appeared are made (borderless, hidden until their pixels are
+// in, then shown), windows that went away are destroyed, the others are
+// moved, resized and renamed as the runtime's windows were. An owned window
+// is marked as its owner's dialog, so that a window manager keeps it in
+// front of the owner; the stacking of the runtime is then put on the
+// desktop by raising the windows back to front, whenever it differs from
+// what the desktop has. While the application is active the active window
+// holds the keyboard focus, as a window manager would give it; a window
+// that held the focus and went away hands it on that way too, since the
+// window system would otherwise leave the keyboard to nobody.
+//
+// A window that moves changes what the mouse positions in it mean: events
+// that were already on their way (the window system reports them relative
+// to the window) still count from where the window was.
+#include "display/sdl/sdl_display.h"
+
+#include "kernel/codepage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace rt {
+namespace {
+
+// Long enough for the window system to answer a raise or a focus change.
+constexpr uint64_t EXPECTED_FOCUS_MS = 1000;
+
+// A view of the window's pixels as an SDL surface, the source of copies.
+SDL_Surface* view_of(const Canvas& pixels) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(pixels.row(0)), pixels.width(),
+                                                        pixels.height(), 32,
+                                                        pixels.stride() * static_cast<int>(sizeof(Pixel)),
+                                                        SDL_PIXELFORMAT_RGB888);
+    if (s) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    return s;
+}
+
+}  // namespace
+
+SdlDisplay::Native* SdlDisplay::native_by_sdl_id(Uint32 sdl_id) {
+    for (Native& n : m_natives)
+        if (n.window && n.sdl_id == sdl_id) return &n;
+    return nullptr;
+}
+
+SdlDisplay::Native* SdlDisplay::native_by_id(uint16_t id) {
+    for (Native& n : m_natives)
+        if (n.window && n.id == id) return &n;
+    return nullptr;
+}
+
+bool SdlDisplay::ours(Uint32 sdl_id) const {
+    if (m_window && SDL_GetWindowID(m_window.get()) == sdl_id) return true;
+    return std::any_of(m_natives.begin(), m_natives.end(),
+                       [&](const Native& n) { return n.window && n.sdl_id == sdl_id; });
+}
+
+void SdlDisplay::expect_focus(Uint32 sdl_id) {
+    m_expected.push_back({sdl_id, now_ms() + EXPECTED_FOCUS_MS});
+}
+
+bool SdlDisplay::expected_focus(Uint32 sdl_id) {
+    const uint64_t now = now_ms();
+    std::erase_if(m_expected, [&](const Expected& e) { return e.until < now; });
+    const auto it = std::find_if(m_expected.begin(), m_expected.end(), [&](const Expected& e) { return e.sdl_id == sdl_id; });
+    if (it == m_expected.end()) return false;
+    m_expected.erase(it);
+    return true;
+}
+
+void SdlDisplay::arrange_windows(std::span<const TopWindow> windows, uint16_t active) {
+    // Back to front, so that windows made together stack as they should
+    // and an owner is there before the windows it owns.
+    std::vector<Native> next;
+    next.reserve(windows.size());
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (Native* had = native_by_id(it->id)) {
+            Native n = std::move(*had);
+            had->window.reset();
+            place(n, *it);
+            next.push_back(std::move(n));
+        } else if (std::optional<Native> made = make_native(*it, next)) {
+            // A window is mapped in front of all others.
+            m_stacking.insert(m_stacking.begin(), made->sdl_id);
+            expect_focus(made->sdl_id);
+            next.push_back(std::move(*made));
+        }
+    }
+    std::reverse(next.begin(), next.end());
+    // The focus moves on before the windows left over go, so that the
+    // window system tells of the move as one change.
+    if (m_active) focus_active(active, next);
+    for (const Native& gone : m_natives) {
+        if (!gone.window) continue;
+        if (m_focus == gone.sdl_id) m_focus = 0;
+        std::erase(m_stacking, gone.sdl_id);
+        departed(gone.sdl_id);
+    }
+    m_natives = std::move(next);
+
+    std::vector<Uint32> order;
+    for (const Native& n : m_natives) order.push_back(n.sdl_id);
+    if (order != m_stacking || m_restack_due) restack();
+}
+
+void SdlDisplay::departed(Uint32 sdl_id) {
+    // Only the last few matter: their focus losses come right after.
+    constexpr size_t KEPT = 8;
+    if (m_departed.size() == KEPT) m_departed.erase(m_departed.begin());
+    m_departed.push_back(sdl_id);
+}
+
+std::optional<SdlDisplay::Native> SdlDisplay::make_native(const TopWindow& t, const std::vector<Native>& behind) {
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    // Owned windows have no task-bar entry of their own, as on the platform.
+    if (t.owner) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (t.popup)
+        flags |= SDL_WINDOW_POPUP_MENU;
+    else if (t.topmost)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const std::string title = cp1252_to_utf8(t.title);
+    Native n;
+    n.window.reset(SDL_CreateWindow(title.c_str(), m_desktop.x + t.rect.left, m_desktop.y + t.rect.top,
+                                    t.rect.width(), t.rect.height(), flags));
+    if (!n.window) {
+        std::fprintf(stderr, "brivel: cannot open a window: %s\n", SDL_GetError());
+        return std::nullopt;
+    }
+    n.id = t.id;
+    n.owner = t.owner;
+    n.sdl_id = SDL_GetWindowID(n.window.get());
+    n.rect = t.rect;
+    n.title = t.title;
+    n.popup = t.popup;
+    for (const Native& o : behind)
+        if (o.window && o.id == t.owner) SDL_SetWindowModalFor(n.window.get(), o.window.get());
+    // The pixels go in before the window is shown, and once more when it
+    // is (a hidden window's surface shows nothing).
+    show_pixels(n, t, std::span<const Rect>());
+    SDL_ShowWindow(n.window.get());
+    if (SDL_UpdateWindowSurface(n.window.get()) != 0) n.whole_due = true;
+    return n;
+}
+
+void SdlDisplay::place(Native& n, const TopWindow& t) {
+    const bool resized = t.rect.width() != n.rect.width() || t.rect.height() != n.rect.height();
+    if (resized) SDL_SetWindowSize(n.window.get(), t.rect.width(), t.rect.height());
+    if (t.rect.left != n.rect.left || t.rect.top != n.rect.top) {
+        const Point was{n.rect.left, n.rect.top};
+        SDL_SetWindowPosition(n.window.get(), m_desktop.x + t.rect.left, m_desktop.y + t.rect.top);
+        // The move has been carried out (SDL waits for it): every mouse
+        // event of this window that reached the program by now was meant
+        // for the old place.
+        SDL_PumpEvents();
+        std::vector<SDL_Event> queued(static_cast<size_t>(
+            std::max(0, SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP))));
+        int mine = 0;
+        if (!queued.empty()) {
+            const int got = SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_PEEKEVENT,
+                                           SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP);
+            for (int i = 0; i < got; ++i) {
+                const SDL_Event& e = queued[static_cast<size_t>(i)];
+                const Uint32 id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
+                if (id == n.sdl_id) ++mine;
+            }
+        }
+        for (const Stale& s : n.stale) mine -= s.events;
+        if (mine > 0) n.stale.push_back({mine, was});
+    }
+    n.rect = t.rect;
+    n.owner = t.owner;
+    n.popup = t.popup;
+    // A resized window has a new, empty surface.
+    if (resized) show_pixels(n, t, std::span<const Rect>());
+    if (t.title != n.title) {
+        SDL_SetWindowTitle(n.window.get(), cp1252_to_utf8(t.title).c_str());
+        n.title = t.title;
+    }
+}
+
+void SdlDisplay::show_pixels(Native& n, const TopWindow& t, std::span<const Rect> rects) {
+    if (!t.pixels) return;
+    SDL_Surface* target = SDL_GetWindowSurface(n.window.get());
+    if (!target) return;
+    const SurfacePtr source(view_of(*t.pixels));
+    if (!source) return;
+    const Rect whole = t.pixels->bounds();
+    const bool all = rects.empty();
+    m_rects.clear();
+    for (size_t i = 0; i < (all ? 1 : rects.size()); ++i) {
+        const Rect a = (all ? whole : rects[i]).intersect(whole);
+        if (a.empty()) continue;
+        SDL_Rect from{a.left, a.top, a.width(), a.height()};
+        SDL_Rect to = from;
+        if (SDL_BlitSurface(source.get(), &from, target, &to) == 0 && to.w > 0 && to.h > 0) m_rects.push_back(to);
+    }
+    // A whole copy is shown by the caller, when the window is up.
+    if (all || m_rects.empty()) return;
+    if (SDL_UpdateWindowSurfaceRects(n.window.get(), m_rects.data(), static_cast<int>(m_rects.size())) != 0)
+        n.whole_due = true;
+}
+
+void SdlDisplay::present_window(const TopWindow& window, std::span<const Rect> dirty) {
+    if (Native* n = native_by_id(window.id)) show_pixels(*n, window, dirty);
+}
+
+void SdlDisplay::drop_natives() {
+    for (const Native& n : m_natives) {
+        if (!n.window) continue;
+        if (m_focus == n.sdl_id) m_focus = 0;
+        departed(n.sdl_id);
+    }
+    m_natives.clear();
+    m_stacking.clear();
+    m_expected.clear();
+}
+
+void SdlDisplay::restack() {
+    m_stacking.clear();
+    for (auto it = m_natives.rbegin(); it != m_natives.rend(); ++it) {
+        SDL_RaiseWindow(it->window.get());
+        // Raising asks a window manager to activate the window as well.
+        expect_focus(it->sdl_id);
+        m_stacking.insert(m_stacking.begin(), it->sdl_id);
+    }
+    m_restack_due = false;
+}
+
+void SdlDisplay::focus_active(uint16_t active, std::vector<Native>& windows) {
+    Native* target = nullptr;
+    for (Native& n : windows)
+        if (n.window && n.id == active && !n.popup) target = &n;
+    for (Native& n : windows)
+        if (!target && n.window && !n.popup) target = &n;
+    if (target && m_focus != target->sdl_id) give_focus(target->window.get());
+}
+
+void SdlDisplay::give_focus(SDL_Window* window) {
+    if (SDL_SetWindowInputFocus(window) != 0) return;
+    m_focus = SDL_GetWindowID(window);
+    expect_focus(m_focus);
+}
+
+}  // namespace rt

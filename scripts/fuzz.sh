@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ with clang into build-fuzz/ and runs each
+# for a bounded time from its committed seed corpus (fuzz/corpus/<target>/,
+# copied to a temporary folder so that a run does not grow it). Fails when
+# any target finds a fault; the input that shows it is kept in
+# build-fuzz/findings/<target>/ and the target's log is printed.
+#
+#   scripts/fuzz.sh                 every target, BRIVEL_FUZZ_SECONDS (13) each
+#   scripts/fuzz.sh profile rc      only these targets
+#
+# A finding replays with: build-fuzz/fuzz/brivel_fuzz_<target> <file>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${BRIVEL_FUZZ_SECONDS:-13}
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(profile rc script password)
+
+[ -f build-fuzz/build.ninja ] ||
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVEL_FUZZ=ON >/dev/null
+cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]/#/brivel_fuzz_}"
+
+# The system libraries' own caches are not leaks of the program.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failed=()
+for target in "${targets[@]}"; do
+  fuzzer="$PWD/build-fuzz/fuzz/brivel_fuzz_$target"
+  findings="$PWD/build-fuzz/findings/$target"
+  log="$PWD/build-fuzz/findings/$target.log"
+  mkdir -p "$work/$target" "$findings"
+  cp fuzz/corpus/"$target"/* "$work/$target"/
+  # The password field takes 20 characters: longer key sequences add nothing.
+  max_len=()
+  [ "$target" = password ] && max_len=(-max_len=256)
+  if (cd "$work" && "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${max_len[@]}" \
+      -artifact_prefix="$findings/" -print_final_stats=1 "$work/$target" >"$log" 2>&1); then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "fuzz: $target: no finding in ${runs:-?} runs (${seconds} s)"
+  else
+    echo "fuzz: $target: FOUND A FAULT; the input is in $findings/" >&2
+    grep -v '^#[0-9]' "$log" | tail -n 60 >&2
+    failed+=("$target")
+  fi
+done
+
+[ ${#failed[@]} -eq 0 ] || {
+  echo "fuzz: faults found by: ${failed[*]}" >&2
+  exit 1
+}

@@ -1,0 +1,92 @@
+// The start-up's two ways out before WINMAIN's own: a task that cannot be
+// initialised ends with 255 and only the runtime's word on what the system
+// lacks; a fatal error of the run time ends through the fatal-exit message
+// with the error's text, and 255.
+#include "kernel/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+// Nothing between the throw and this frame catches, as nothing would
+// between a run-time call that fails and the start-up code.
+void unhandled(void (*raise)()) noexcept {
+    raise();
+}
+
+TEST(Startup, AFatalRunTimeErrorEndsThroughTheFatalExitWithCode255) {
+    const struct {
+        void (*raise)();
+        const char* text;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "std::bad_alloc"},
+        {[] { throw std::runtime_error("the local heap is damaged"); }, "the local heap is damaged"},
+        {[] { throw 42; }, "unhandled exception"},
+        {[] { std::terminate(); }, "abnormal program termination"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                rt::install_fatal_error_handler();
+                unhandled(c.raise);
+            },
+            ExitedWithCode(255), std::string("^brivel: fatal application exit: ") + c.text + "\n$")
+            << c.text;
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(Startup, ATaskWithoutADisplayEndsWithCode255AndOnlyTheRuntimeSaysWhy) {
+    char name[] = "brivel", saver[] = "/s";
+    char* argv[] = {name, saver, nullptr};
+    const std::terminate_handler before = std::get_terminate();
+    {
+        ScopedEnv display("BRIVEL_DISPLAY", "nowhere");
+        ::testing::internal::CaptureStderr();
+        const int code = rt::run_program(2, argv);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 255);
+        EXPECT_EQ(err, "brivel: BRIVEL_DISPLAY must be \"sdl\" or \"headless\", not \"nowhere\"\n");
+    }
+    std::set_terminate(before);
+
+    // The full-screen display on a system with no display server at all.
+    EXPECT_EXIT(
+        {
+            ::setenv("BRIVEL_DISPLAY", "sdl", 1);
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            std::exit(rt::run_program(2, argv));
+        },
+        ExitedWithCode(255), "^brivel: no display available [^\n]*\n$");
+}
+
+}  // namespace
