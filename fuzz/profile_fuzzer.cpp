@@ -13,7 +13,8 @@
 //   - the written value reads back as written, from the changed text;
 //   - the same write through WritePrivateProfileString leaves the same bytes
 //     on disk, and GetPrivateProfileString gives the value back cut to each
-//     buffer size, one byte less than the buffer, zero-terminated.
+//     buffer size, one byte less than the buffer, zero-terminated, and the
+//     lists of sections and of the section's keys cut as lists are cut.
 #include <windows.h>
 
 #include "kernel/profile.h"
@@ -195,6 +196,44 @@ void check_api(std::string_view before, std::string_view after, const Write& w) 
     }
 }
 
+// A list of names as GetPrivateProfileString gives it for a null section
+// (the sections) or a null key (the section's keys), at every buffer size:
+// each name as far as a zero-terminated string carries it, zero-terminated,
+// without the empty ones (which would end the list), and a zero after the
+// last; cut to the buffer, still ending in two zeros; counted without the
+// final zero.
+void check_list(const char* section, const std::vector<std::string>& names) {
+    std::string full;
+    bool any = false;
+    for (const std::string& name : names) {
+        const std::string_view carried = std::string_view(name).substr(0, name.find('\0'));
+        if (carried.empty()) continue;
+        full.append(carried).push_back('\0');
+        any = true;
+    }
+    if (full.empty()) full.push_back('\0');
+    full.push_back('\0');
+    const int whole = static_cast<int>(full.size());
+    for (int size = 1; size <= whole + 1; size += size < 40 ? 1 : whole / 8 + 1) {
+        std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\x7F');
+        int got = GetPrivateProfileString(section, nullptr, "", buffer.data(), size, "control.ini");
+        check(buffer[static_cast<std::size_t>(size)] == '\x7F', "a list of names went past its buffer");
+        const std::string_view list(buffer.data(), static_cast<std::size_t>(size));
+        if (size >= whole) {
+            check(list.substr(0, full.size()) == full, "a list of names that fits is not the names");
+            check(got == (any ? whole - 1 : 0), "a list of names that fits is miscounted");
+        } else if (size == 1) {
+            check(list[0] == '\0' && got == 0, "a list of names in one byte is not empty");
+        } else {
+            const std::size_t cut = static_cast<std::size_t>(size - 2);
+            check(list.substr(0, cut) == std::string_view(full).substr(0, cut) && list[cut] == '\0' &&
+                      list[cut + 1] == '\0',
+                  "a list of names cut to its buffer does not end in two zeros");
+            check(got == size - 2, "a list of names cut to its buffer is miscounted");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -236,5 +275,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the written value does not read back from the written text");
 
     check_api(before, after, w);
+    const rt::Profile written = rt::Profile::parse(after);
+    check_list(nullptr, written.sections());
+    check_list(w.section.c_str(), written.keys(w.section).value_or(std::vector<std::string>{}));
     return 0;
 }

@@ -32,10 +32,12 @@ for target in "${targets[@]}"; do
   log="$PWD/build-fuzz/findings/$target.log"
   mkdir -p "$work/$target" "$findings"
   cp fuzz/corpus/"$target"/* "$work/$target"/
+  options=()
+  # The words of the input's language, where it has one.
+  [ -f "fuzz/$target.dict" ] && options+=(-dict="$PWD/fuzz/$target.dict")
   # The password field takes 20 characters: longer key sequences add nothing.
-  max_len=()
-  [ "$target" = password ] && max_len=(-max_len=256)
-  if (cd "$work" && "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${max_len[@]}" \
+  [ "$target" = password ] && options+=(-max_len=256)
+  if (cd "$work" && "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${options[@]}" \
       -artifact_prefix="$findings/" -print_final_stats=1 "$work/$target" >"$log" 2>&1); then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "fuzz: $target: no finding in ${runs:-?} runs (${seconds} s)"

@@ -64,8 +64,8 @@ struct TopWindow {
     bool popup = false;    // a popup without a caption (a menu): never active
 
     friend bool operator==(const TopWindow& a, const TopWindow& b) {
-        return a.id == b.id && a.owner == b.owner && a.rect == b.rect && a.title == b.title &&
-               a.topmost == b.topmost && a.popup == b.popup;
+        return a.id == b.id && a.owner == b.owner && a.rect == b.rect && a.title == b.title && a.topmost == b.topmost &&
+               a.popup == b.popup;
     }
 };
 

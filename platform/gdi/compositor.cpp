@@ -53,8 +53,7 @@ bool Compositor::collect(const WindowManager& windows, const Rect& screen) {
 void Compositor::compose_and_present(const WindowManager& windows, Display& display, HWND active) {
     const Rect screen{0, 0, display.width(), display.height()};
     const bool covered = collect(windows, screen);
-    const bool changed =
-        !m_presentation || m_next != m_arranged || covered != m_covered || active.value != m_active;
+    const bool changed = !m_presentation || m_next != m_arranged || covered != m_covered || active.value != m_active;
     // The surfaces of the windows are taken afresh each time.
     m_arranged.swap(m_next);
     if (!changed && m_dirty.empty()) return;

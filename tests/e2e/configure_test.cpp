@@ -213,9 +213,8 @@ TEST_F(ConfigureOnXvfb, AUserProtectsTheSaverAndUnlocksItWithThePasswordSet) {
                                 << saver_errors();
     EXPECT_EQ(box_of(shown[0]), m_configure) << "the configure dialog's window is not where the runtime put it";
     EXPECT_LT(shown[0].width, SCREEN_WIDTH / 2);
-    std::optional<Image> shot = wait_for_screen([&](const Image& s) {
-        return differing(s, m_configure, m_layout.configure_screen, m_configure) == 0;
-    });
+    std::optional<Image> shot = wait_for_screen(
+        [&](const Image& s) { return differing(s, m_configure, m_layout.configure_screen, m_configure) == 0; });
     ASSERT_TRUE(shot);
     std::string kept = keep_screenshot(*shot, "configure-dialog");
     EXPECT_EQ(differing(*shot, m_configure, m_layout.configure_screen, m_configure), 0u)
@@ -231,9 +230,8 @@ TEST_F(ConfigureOnXvfb, AUserProtectsTheSaverAndUnlocksItWithThePasswordSet) {
     EXPECT_EQ(box_of(shown[0]), m_configure);
     EXPECT_EQ(box_of(shown[1]), m_change) << "the change-password dialog is not above the configure dialog, where "
                                              "the runtime put it";
-    shot = wait_for_screen([&](const Image& s) {
-        return differing(s, m_change, m_layout.change_screen, m_change) <= CARET_PIXELS;
-    });
+    shot = wait_for_screen(
+        [&](const Image& s) { return differing(s, m_change, m_layout.change_screen, m_change) <= CARET_PIXELS; });
     ASSERT_TRUE(shot);
     kept = keep_screenshot(*shot, "change-password-dialog");
     EXPECT_LE(differing(*shot, m_change, m_layout.change_screen, m_change), CARET_PIXELS)
@@ -296,9 +294,8 @@ TEST_F(ConfigureOnXvfb, ADialogMovesByItsCaptionAndFollowsTheFocusOfTheDesktop) 
     xdotool({"mousemove", std::to_string(x + 90), std::to_string(y + 140)});
     xdotool({"mouseup", "1"});
     const Box moved = m_configure.moved(90, 140);
-    std::optional<Image> shot = wait_for_screen([&](const Image& s) {
-        return differing(s, moved, m_layout.configure_screen, m_configure) == 0;
-    });
+    std::optional<Image> shot = wait_for_screen(
+        [&](const Image& s) { return differing(s, moved, m_layout.configure_screen, m_configure) == 0; });
     ASSERT_TRUE(shot);
     std::string kept = keep_screenshot(*shot, "configure-dialog-moved");
     shown = m_screen->connection().shown_windows();
@@ -319,6 +316,37 @@ TEST_F(ConfigureOnXvfb, ADialogMovesByItsCaptionAndFollowsTheFocusOfTheDesktop) 
     ASSERT_TRUE(shot);
     EXPECT_GT(caption_blue(*shot, moved), size_t(moved.width() * 10)) << "the dialog did not become active again";
     EXPECT_TRUE(m_saver->running());
+}
+
+TEST_F(ConfigureOnXvfb, TheDialogStaysAboveItsOwnerWhenTheDesktopBringsTheOwnerForward) {
+    start_program("/c");
+    ASSERT_EQ(wait_for_windows(1).size(), 1u) << saver_errors();
+    open_change_password();
+    std::vector<XWindowInfo> shown = wait_for_windows(2);
+    ASSERT_EQ(shown.size(), 2u);
+    const unsigned long configure = shown[0].id, change = shown[1].id;
+    EXPECT_EQ(m_screen->connection().focused(), change) << "the new dialog does not have the keyboard";
+
+    // The user picks the configure dialog, which is disabled while the
+    // change-password dialog is up: that dialog comes back in front, with
+    // the keyboard, as the program's stacking has it.
+    ASSERT_TRUE(m_screen->connection().raise_and_focus(configure));
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+        shown = m_screen->connection().shown_windows();
+        if (shown.size() == 2 && shown[1].id == change && m_screen->connection().focused() == change) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].id, change) << "the change-password dialog stayed under its owner";
+    EXPECT_EQ(m_screen->connection().focused(), change);
+    const std::optional<Image> shot = screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_LE(differing(*shot, m_change, m_layout.change_screen, m_change), CARET_PIXELS)
+        << keep_screenshot(*shot, "change-password-dialog-kept-in-front");
+    // And it still takes the keys: Escape cancels it.
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(wait_for_windows(1).size(), 1u) << "the keys did not reach the change-password dialog";
 }
 
 TEST_F(ConfigureOnXvfb, TheSystemMenuIsAPopupOfItsOwnThatTheKeyboardWorks) {
@@ -386,6 +414,95 @@ TEST_F(ConfigureOnXvfb, TheDesktopsCloseButtonClosesTheWindowItBelongsTo) {
     ASSERT_TRUE(end) << "closing the configure dialog did not end the program";
     EXPECT_TRUE(end->exited && end->code == 1) << end->describe() << "; the program said: " << saver_errors();
     EXPECT_EQ(file_text(m_dir.path() / "windows" / "control.ini").find("PWProtected"), std::string::npos);
+}
+
+// The same on a desktop with a window manager, which places, stacks and
+// focuses the windows itself (and first maps a full-screen window where an
+// ordinary one would go).
+class UnderAWindowManager : public ConfigureOnXvfb {
+protected:
+    void SetUp() override {
+        const std::string openbox = find_program("openbox");
+        if (openbox.empty()) GTEST_SKIP() << "openbox is not installed (the setup script installs it)";
+        ConfigureOnXvfb::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Environment env = current_environment();
+        env["DISPLAY"] = m_screen->name();
+        env["HOME"] = m_dir.path().string();
+        m_manager.emplace(std::vector<std::string>{openbox}, env, "", (m_dir.path() / "openbox.log").string());
+        ASSERT_TRUE(m_manager->started());
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (!m_screen->connection().window_manager_running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(m_screen->connection().window_manager_running()) << "openbox did not come up";
+    }
+    void TearDown() override {
+        m_saver.reset();
+        m_manager.reset();
+        ConfigureOnXvfb::TearDown();
+    }
+
+    // The program's windows as the window manager frames them: its own
+    // windows (a 1x1 one off the screen) left out.
+    std::vector<Box> framed(size_t n) {
+        const auto until = std::chrono::steady_clock::now() + 8s;
+        std::vector<Box> boxes;
+        do {
+            boxes.clear();
+            for (const XWindowInfo& w : m_screen->connection().shown_windows())
+                if (w.width > 1 && w.height > 1) boxes.push_back(box_of(w));
+            if (boxes.size() == n) break;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return boxes;
+    }
+
+    std::optional<Child> m_manager;
+};
+
+TEST_F(UnderAWindowManager, TheDialogsStandWhereTheRuntimePutThemAndTheSaverWaitsForTheUser) {
+    start_program("/c");
+    std::vector<Box> boxes = framed(1);
+    ASSERT_EQ(boxes.size(), 1u) << saver_errors();
+    EXPECT_EQ(boxes[0], m_configure) << "the window manager framed or moved the borderless dialog";
+    std::optional<Image> shot = wait_for_screen(
+        [&](const Image& s) { return differing(s, m_configure, m_layout.configure_screen, m_configure) == 0; });
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(differing(*shot, m_configure, m_layout.configure_screen, m_configure), 0u)
+        << keep_screenshot(*shot, "configure-dialog-window-manager");
+    open_change_password();
+    boxes = framed(2);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], m_change) << "the change-password dialog is not above its owner";
+    xdotool({"type", "--delay", "20", "secret"});
+    xdotool({"key", "Tab"});
+    xdotool({"type", "--delay", "20", "secret"});
+    xdotool({"key", "Return"});
+    ASSERT_EQ(framed(1).size(), 1u) << "the change-password dialog did not close";
+    xdotool({"key", "Return"});  // OK has the focus again
+    std::optional<Exit> end = m_saver->wait_exit(8s);
+    ASSERT_TRUE(end) << "Enter did not reach OK of the configure dialog";
+    EXPECT_TRUE(end->exited && end->code == 1) << end->describe();
+
+    // Nothing but the user's own input brings up the prompt.
+    start_saver();
+    ASSERT_TRUE(wait_for_title()) << "the saver did not show its title undisturbed";
+    const Box centre{SCREEN_WIDTH / 2 - 60, SCREEN_HEIGHT / 2 - 20, SCREEN_WIDTH / 2 + 60, SCREEN_HEIGHT / 2 + 20};
+    std::this_thread::sleep_for(500ms);
+    shot = screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_LT(count_in(*shot, centre, FACE), 100u)
+        << "the prompt came up without any input; " << keep_screenshot(*shot, "saver-window-manager");
+    xdotool({"key", "space"});
+    shot = wait_for_screen([&](const Image& s) { return count_in(s, centre, FACE) > 500; });
+    ASSERT_TRUE(shot);
+    EXPECT_GT(count_in(*shot, centre, FACE), 500u) << keep_screenshot(*shot, "prompt-window-manager");
+    xdotool({"type", "--delay", "20", "secret"});
+    xdotool({"key", "Return"});
+    end = m_saver->wait_exit(8s);
+    ASSERT_TRUE(end) << "the password did not end the saver; "
+                     << (screenshot() ? keep_screenshot(*screenshot(), "prompt-window-manager-after") : "");
+    EXPECT_TRUE(end->exited && end->code == 0) << end->describe() << "; the program said: " << saver_errors();
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace e2e {
 
 namespace {
 
-bool have_xdotool() { return !find_program("xdotool").empty(); }
+bool have_xdotool() {
+    return !find_program("xdotool").empty();
+}
 
 // The light grey of a dialog's face, in the middle of the screen where the
 // prompt is centred, against the black of the saver.
@@ -30,7 +32,8 @@ TEST_F(SaverOnXvfb, UnlocksWithThePasswordTypedAtThePrompt) {
     if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (the setup script installs it)";
     std::filesystem::create_directories(m_dir.path() / "windows");
     std::ofstream(m_dir.path() / "windows" / "control.ini")
-        << "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" << converted_password("brivel") << "\n";
+        << "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" << converted_password("brivel")
+        << "\n";
     start_saver();
     ASSERT_TRUE(wait_for_title());
     xdotool({"key", "space"});

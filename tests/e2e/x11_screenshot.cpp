@@ -4,6 +4,7 @@
 #include "e2e/x11_screenshot.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <memory>
@@ -87,6 +88,35 @@ bool XConnection::focus_elsewhere() {
         XSync(m_display, False);
     }
     return focus(m_own);
+}
+
+bool XConnection::raise_and_focus(unsigned long window) {
+    if (!m_display) return false;
+    XRaiseWindow(m_display, window);
+    return focus(window);
+}
+
+unsigned long XConnection::focused() {
+    if (!m_display) return 0;
+    ::Window window = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &window, &revert);
+    return window == PointerRoot ? 0 : window;
+}
+
+bool XConnection::window_manager_running() {
+    if (!m_display) return false;
+    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
 }
 
 bool XConnection::focus(unsigned long window) {

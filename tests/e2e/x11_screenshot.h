@@ -50,6 +50,13 @@ public:
     // another program taking it; then back to `window`.
     bool focus_elsewhere();
     bool focus(unsigned long window);
+    // Raises a window and gives it the focus, as a window manager does
+    // when the user picks it.
+    bool raise_and_focus(unsigned long window);
+    // The window with the keyboard focus (0 for none).
+    unsigned long focused();
+    // Whether a window manager has announced itself on the screen.
+    bool window_manager_running();
 
 private:
     _XDisplay* m_display = nullptr;

@@ -55,7 +55,9 @@ public:
         shown.push_back({window.id, {dirty.begin(), dirty.end()}});
     }
     uint64_t now_ms() override { return m_inner->now_ms(); }
-    bool wait(rt::DisplayHost& host, std::optional<uint64_t> deadline) override { return m_inner->wait(host, deadline); }
+    bool wait(rt::DisplayHost& host, std::optional<uint64_t> deadline) override {
+        return m_inner->wait(host, deadline);
+    }
     void poll(rt::DisplayHost& host) override { m_inner->poll(host); }
     rt::Point initial_cursor() override { return {0, 0}; }
     void set_cursor_visible(bool) override {}
@@ -94,8 +96,7 @@ protected:
     static constexpr int SCREEN_H = 480;
 
     DesktopWindows()
-        : m_windir(std::filesystem::temp_directory_path() /
-                   ("brivel-unit-" + std::to_string(std::random_device{}()))) {
+        : m_windir(std::filesystem::temp_directory_path() / ("brivel-unit-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(m_windir);
         setenv("BRIVEL_WINDIR", m_windir.c_str(), 1);
         auto display = std::make_unique<DesktopDisplay>(SCREEN_W, SCREEN_H);

@@ -308,6 +308,21 @@ TEST_F(RcTest, StringsFillBlocksOfSixteenByIdAcrossTables) {
     EXPECT_EQ(strings_of(find(all, 6, 3)->data)[1], "two of 3");
 }
 
+// Arithmetic wraps, at 32 bits in statements and at 64 bits in #if, even for
+// the one quotient that overflows.
+TEST_F(RcTest, ArithmeticWrapsWithoutOverflowing) {
+    const std::vector<Entry> all = compile(
+        "STRINGTABLE { 0x80000000 / -1 + 0x80000001, \"one\" }\n"
+        "#if 4294967295 * 4294967295 == 0 - 4294967295 - 4294967295 - 1\n"
+        "#if 2147483648 * 2147483648 * 2 / -1 < 0 && 2147483648 * 2147483648 * 2 % -1 == 0\n"
+        "STRINGTABLE { 2, \"two\" }\n"
+        "#endif\n"
+        "#endif\n");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(strings_of(find(all, 6, 1)->data)[1], "one");
+    EXPECT_EQ(strings_of(find(all, 6, 1)->data)[2], "two");
+}
+
 // ---- Memory options ----
 
 TEST_F(RcTest, MemoryOptionsGiveExactlyTheFlagsNamed) {
@@ -535,6 +550,13 @@ TEST(RcStyles, BuiltInConstantsMatchThePlatformHeader) {
 
 TEST_F(RcTest, ScriptErrorsNameTheLine) {
     write("bad.h", "#define A 1\n#error stop here\n");
+    // Scripts that would take any time, memory or stack: each macro using
+    // the one before twice, a chain of 300 macros, 300 parentheses.
+    std::string doubling = "#define M0 x x\n", chain = "#define C0 1\n";
+    for (int i = 1; i <= 24; ++i)
+        doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+    for (int i = 1; i < 300; ++i) chain += "#define C" + std::to_string(i) + " C" + std::to_string(i - 1) + "\n";
+    const std::string parentheses = std::string(300, '(') + "1" + std::string(300, ')');
     const struct {
         std::string script;
         std::string expected;  // the whole message, "file:line: text"
@@ -570,6 +592,10 @@ TEST_F(RcTest, ScriptErrorsNameTheLine) {
         {"1 DIALOG 0, 0, 1, 1\nBEGIN\n  CONTROL \"\", 1, \"\\x81dit\", 0, 1, 2, 3, 4\nEND\n",
          "test.rc:3: a control's class name cannot start with a byte from 0x80 up"},
         {"1 BITMAP \"a\\0.bmp\"\n", "test.rc:1: the bitmap's file name holds a zero byte"},
+        {doubling + "M24\n", "test.rc:26: the macros of this line expand to too many tokens"},
+        {chain + "STRINGTABLE { C299, \"deep\" }\n", "test.rc:301: macros are nested too deeply"},
+        {"STRINGTABLE { " + parentheses + ", \"deep\" }\n", "test.rc:1: the expression is nested too deeply"},
+        {"#if " + parentheses + "\n#endif\n", "test.rc:1: #if expression is nested too deeply"},
     };
     for (const auto& c : cases) EXPECT_EQ(error_of(c.script), c.expected) << c.script;
 }

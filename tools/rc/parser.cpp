@@ -139,7 +139,15 @@ uint32_t ScriptParser::multiplicative() {
     }
 }
 
+// Nesting deeper than this is no real script's, and would overflow the stack.
+constexpr int MAX_NESTING = 256;
+
 uint32_t ScriptParser::unary() {
+    struct Nested {
+        int& depth;
+        ~Nested() { --depth; }
+    } nested{++m_nesting};
+    if (m_nesting > MAX_NESTING) fail("the expression is nested too deeply");
     if (accept_punct("-")) return uint32_t(0) - unary();
     if (accept_punct("+")) return unary();
     if (accept_punct("~")) return ~unary();

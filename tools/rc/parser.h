@@ -69,6 +69,7 @@ private:
 
     std::vector<Token> m_tokens;
     size_t m_at = 0;
+    int m_nesting = 0;  // of the expression being read: parentheses and signs
     std::string m_file;
     std::filesystem::path m_dir;
     const CompileOptions& m_options;

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int MAX_INCLUDE_DEPTH = 32;
+// Deeper parentheses and signs in #if, or macros within macros, are no real
+// script's, and would overflow the stack.
+constexpr int MAX_NESTING = 256;
 // The most work that expanding one line may take: tokens read from macro
 // bodies and produced, counted at every level of the expansion. Macros that
 // each use the one before twice, or long chains of them, would otherwise take
@@ -121,6 +124,11 @@ private:
     }
 
     int64_t unary() {
+        struct Nested {
+            int& depth;
+            ~Nested() { --depth; }
+        } nested{++m_nesting};
+        if (m_nesting > MAX_NESTING) fail("#if expression is nested too deeply");
         if (m_at >= m_tokens.size()) fail("#if expression ends early");
         if (accept("!")) return !unary();
         if (accept("~")) return ~unary();
@@ -201,6 +209,7 @@ private:
     const std::string& m_file;
     int m_line;
     size_t m_at = 0;
+    int m_nesting = 0;
 };
 
 }  // namespace
@@ -382,6 +391,7 @@ std::vector<Token> Preprocessor::expand(const std::vector<Token>& in, std::set<s
             out.push_back(t);
             continue;
         }
+        if (active.size() >= MAX_NESTING) throw Error(t.file, t.line, "macros are nested too deeply");
         std::vector<Token> body;
         lex_line(it->second.body, t.file, t.line, body);
         active.insert(t.text);

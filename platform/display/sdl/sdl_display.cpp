@@ -98,7 +98,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     if (windowed) {
         desktop.w = windowed->width;
         desktop.h = windowed->height;
-        fixed.reset(SDL_CreateWindow("brivel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w, desktop.h, 0));
+        fixed.reset(
+            SDL_CreateWindow("brivel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w, desktop.h, 0));
         if (!fixed) {
             std::string reason = SDL_GetError();
             SDL_Quit();

@@ -108,6 +108,8 @@ private:
     // `behind`: the windows made or placed so far, among them its owner.
     std::optional<Native> make_native(const TopWindow& t, const std::vector<Native>& behind);
     void place(Native& n, const TopWindow& t);
+    // Copies the rectangles (all of it when there are none) of the
+    // window's pixels onto its window and shows them.
     void show_pixels(Native& n, const TopWindow& t, std::span<const Rect> rects);
     void drop_natives();
     void departed(Uint32 sdl_id);
@@ -134,6 +136,15 @@ private:
     // Where a mouse event over the window `sdl_id` at (x, y) in it lies on
     // the screen; empty for a window that is not (or no longer) ours.
     std::optional<Point> mouse_to_screen(Uint32 sdl_id, int x, int y);
+    // Whether the pointer leaves the window `sdl_id` right after the event
+    // at hand.
+    bool leaving(Uint32 sdl_id);
+    // Whether the key release at hand is one that SDL makes up because the
+    // focus leaves a window of ours (see m_held_back); a press that takes
+    // back a held-back release; delivering those left.
+    bool releases_before_focus_loss();
+    bool take_back(SDL_Scancode code);
+    void release_held_back(DisplayHost& host);
     Point clamp_to_screen(Point p) const;
 
     SDL_Rect m_desktop;  // the screen: the primary display's place and size
@@ -161,6 +172,7 @@ private:
         uint64_t until;
     };
     std::vector<Expected> m_expected;
+    Uint32 m_focus_target = 0;  // the window the display gave the focus to last
 
     // When the keyboard focus leaves a window, SDL releases every key held
     // (and presses the modifiers still held again when a window gains it).
@@ -175,9 +187,6 @@ private:
     std::vector<HeldBack> m_held_back;
     bool m_reconciling = false;      // just after a window of ours gained the focus
     std::vector<Uint32> m_departed;  // windows of ours destroyed lately
-    bool releases_before_focus_loss();
-    bool take_back(SDL_Scancode code);
-    void release_held_back(DisplayHost& host);
 
     // The focus: which window of ours holds it, as far as the desktop has
     // said, and whether the application is active as the runtime was told.
@@ -185,7 +194,8 @@ private:
     Uint32 m_focus = 0;
     bool m_focus_lost = false;  // a window of ours lost it during these events
     bool m_active = true;
-    Point m_pointer;  // where the last mouse event was, in screen coordinates
+    Point m_pointer;         // where the last mouse event was, in screen coordinates
+    bool m_entered = false;  // the event before was the pointer entering the full-screen window
 };
 
 }  // namespace rt

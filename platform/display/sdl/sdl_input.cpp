@@ -109,8 +109,8 @@ std::optional<Point> SdlDisplay::mouse_to_screen(Uint32 sdl_id, int x, int y) {
 bool SdlDisplay::releases_before_focus_loss() {
     // SDL queues the releases it makes up right before the focus loss.
     std::array<SDL_Event, 32> ahead;
-    const int n = SDL_PeepEvents(ahead.data(), static_cast<int>(ahead.size()), SDL_PEEKEVENT, SDL_FIRSTEVENT,
-                                 SDL_LASTEVENT);
+    const int n =
+        SDL_PeepEvents(ahead.data(), static_cast<int>(ahead.size()), SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (int i = 0; i < n; ++i) {
         const SDL_Event& e = ahead[static_cast<size_t>(i)];
         if (e.type == SDL_KEYUP) continue;
@@ -119,6 +119,12 @@ bool SdlDisplay::releases_before_focus_loss() {
         return ours(id) || std::find(m_departed.begin(), m_departed.end(), id) != m_departed.end();
     }
     return false;
+}
+
+bool SdlDisplay::leaving(Uint32 sdl_id) {
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE && next.window.windowID == sdl_id;
 }
 
 bool SdlDisplay::take_back(SDL_Scancode code) {
@@ -140,6 +146,8 @@ void SdlDisplay::release_held_back(DisplayHost& host) {
 }
 
 void SdlDisplay::handle(DisplayHost& host, const SDL_Event& event) {
+    const bool after_enter = m_entered;
+    m_entered = false;
     if (m_reconciling) {
         // A key still held, pressed again for the window that gained the
         // focus: the program has it down already.
@@ -163,7 +171,16 @@ void SdlDisplay::handle(DisplayHost& host, const SDL_Event& event) {
             break;
         case SDL_MOUSEMOTION: {
             const std::optional<Point> p = mouse_to_screen(event.motion.windowID, event.motion.x, event.motion.y);
-            if (!p) return;
+            // The pointer left the window (or the window moved away from
+            // under it): SDL reports the crossing as a movement to the
+            // nearest point inside, which is not where the pointer is.
+            if (!p || leaving(event.motion.windowID)) return;
+            // The full-screen window came up under the pointer: SDL reports
+            // the pointer's place in it, as the window had it while a window
+            // manager was still placing it. The pointer did not move.
+            if (after_enter && m_window && !m_fixed && event.motion.windowID == SDL_GetWindowID(m_window.get()) &&
+                event.motion.xrel == 0 && event.motion.yrel == 0)
+                return;
             in.kind = InputEvent::Kind::mouse_move;
             m_pointer = *p;
             in.x = p->x;
@@ -268,6 +285,9 @@ void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& e
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             focus_gained(host, event.windowID);
+            return;
+        case SDL_WINDOWEVENT_ENTER:
+            m_entered = full;
             return;
         // A window manager that leaves the focus to the program offers it.
         case SDL_WINDOWEVENT_TAKE_FOCUS:

@@ -30,10 +30,9 @@ constexpr uint64_t EXPECTED_FOCUS_MS = 1000;
 
 // A view of the window's pixels as an SDL surface, the source of copies.
 SDL_Surface* view_of(const Canvas& pixels) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(pixels.row(0)), pixels.width(),
-                                                        pixels.height(), 32,
-                                                        pixels.stride() * static_cast<int>(sizeof(Pixel)),
-                                                        SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(pixels.row(0)), pixels.width(), pixels.height(), 32,
+                                           pixels.stride() * static_cast<int>(sizeof(Pixel)), SDL_PIXELFORMAT_RGB888);
     if (s) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
     return s;
 }
@@ -59,13 +58,27 @@ bool SdlDisplay::ours(Uint32 sdl_id) const {
 }
 
 void SdlDisplay::expect_focus(Uint32 sdl_id) {
-    m_expected.push_back({sdl_id, now_ms() + EXPECTED_FOCUS_MS});
+    const uint64_t until = now_ms() + EXPECTED_FOCUS_MS;
+    for (Expected& e : m_expected)
+        if (e.sdl_id == sdl_id) {
+            e.until = until;
+            return;
+        }
+    m_expected.push_back({sdl_id, until});
 }
 
 bool SdlDisplay::expected_focus(Uint32 sdl_id) {
+    // The window the display gave the focus to last ends what the display
+    // set going: gains that were still to come for others will not.
+    if (sdl_id == m_focus_target) {
+        m_focus_target = 0;
+        m_expected.clear();
+        return true;
+    }
     const uint64_t now = now_ms();
     std::erase_if(m_expected, [&](const Expected& e) { return e.until < now; });
-    const auto it = std::find_if(m_expected.begin(), m_expected.end(), [&](const Expected& e) { return e.sdl_id == sdl_id; });
+    const auto it =
+        std::find_if(m_expected.begin(), m_expected.end(), [&](const Expected& e) { return e.sdl_id == sdl_id; });
     if (it == m_expected.end()) return false;
     m_expected.erase(it);
     return true;
@@ -123,8 +136,13 @@ std::optional<SdlDisplay::Native> SdlDisplay::make_native(const TopWindow& t, co
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const std::string title = cp1252_to_utf8(t.title);
     Native n;
-    n.window.reset(SDL_CreateWindow(title.c_str(), m_desktop.x + t.rect.left, m_desktop.y + t.rect.top,
-                                    t.rect.width(), t.rect.height(), flags));
+    const int x = m_desktop.x + t.rect.left, y = m_desktop.y + t.rect.top;
+    n.window.reset(SDL_CreateWindow(title.c_str(), x, y, t.rect.width(), t.rect.height(), flags));
+    // A window system that has no popup menus or windows on top of others
+    // still has plain windows.
+    if (!n.window && (flags & (SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP)))
+        n.window.reset(SDL_CreateWindow(title.c_str(), x, y, t.rect.width(), t.rect.height(),
+                                        flags & ~Uint32(SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP)));
     if (!n.window) {
         std::fprintf(stderr, "brivel: cannot open a window: %s\n", SDL_GetError());
         return std::nullopt;
@@ -137,8 +155,8 @@ std::optional<SdlDisplay::Native> SdlDisplay::make_native(const TopWindow& t, co
     n.popup = t.popup;
     for (const Native& o : behind)
         if (o.window && o.id == t.owner) SDL_SetWindowModalFor(n.window.get(), o.window.get());
-    // The pixels go in before the window is shown, and once more when it
-    // is (a hidden window's surface shows nothing).
+    // The pixels go in before the window is shown, and are shown once
+    // more when it is up (a hidden window shows nothing).
     show_pixels(n, t, std::span<const Rect>());
     SDL_ShowWindow(n.window.get());
     if (SDL_UpdateWindowSurface(n.window.get()) != 0) n.whole_due = true;
@@ -197,10 +215,11 @@ void SdlDisplay::show_pixels(Native& n, const TopWindow& t, std::span<const Rect
         SDL_Rect to = from;
         if (SDL_BlitSurface(source.get(), &from, target, &to) == 0 && to.w > 0 && to.h > 0) m_rects.push_back(to);
     }
-    // A whole copy is shown by the caller, when the window is up.
-    if (all || m_rects.empty()) return;
-    if (SDL_UpdateWindowSurfaceRects(n.window.get(), m_rects.data(), static_cast<int>(m_rects.size())) != 0)
-        n.whole_due = true;
+    if (m_rects.empty()) return;
+    const int failed =
+        all ? SDL_UpdateWindowSurface(n.window.get())
+            : SDL_UpdateWindowSurfaceRects(n.window.get(), m_rects.data(), static_cast<int>(m_rects.size()));
+    if (failed) n.whole_due = true;
 }
 
 void SdlDisplay::present_window(const TopWindow& window, std::span<const Rect> dirty) {
@@ -241,7 +260,7 @@ void SdlDisplay::focus_active(uint16_t active, std::vector<Native>& windows) {
 void SdlDisplay::give_focus(SDL_Window* window) {
     if (SDL_SetWindowInputFocus(window) != 0) return;
     m_focus = SDL_GetWindowID(window);
-    expect_focus(m_focus);
+    m_focus_target = m_focus;
 }
 
 }  // namespace rt
