@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Brivel Saver and runs every test: unit tests, headless scenario
 # tests and end-to-end tests on a virtual X display; then the same tests
-# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
+# the fuzzers for about a minute.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/build.sh
@@ -11,3 +12,6 @@ ctest --test-dir build --output-on-failure --timeout 600
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVEL_SANITIZE=ON >/dev/null
 cmake --build build-asan --parallel "$(nproc)"
 ctest --test-dir build-asan --output-on-failure --timeout 900
+
+# The fuzzers, for a bounded time each, from their committed seed corpora.
+bash scripts/fuzz.sh

@@ -18,6 +18,7 @@
 #include "kernel/runtime.h"
 #include "scrnsave.h"
 #include "bouncer.h"
+#include "scratch_folder.h"
 
 #include <winmodule.h>
 
@@ -122,16 +123,7 @@ std::string script_of(const uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string dir = (base / "brivel-fuzz-password-XXXXXX").string();
-    if (!mkdtemp(dir.data())) fault("cannot make a Windows directory");
-    static const std::filesystem::path windir = dir;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(windir, ec);
-    });
-    setenv("BRIVEL_WINDIR", dir.c_str(), 1);
+    setenv("BRIVEL_WINDIR", make_scratch_folder("password").c_str(), 1);
     return 0;
 }
 

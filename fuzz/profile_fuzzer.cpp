@@ -18,9 +18,10 @@
 #include <windows.h>
 
 #include "kernel/profile.h"
-#include "kernel/text.h"
+#include "scratch_folder.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -237,18 +238,8 @@ void check_list(const char* section, const std::vector<std::string>& names) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A Windows directory of its own, in memory where the machine has a
-    // tmpfs (each write flushes the file to the disk).
-    std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string dir = (base / "brivel-fuzz-profile-XXXXXX").string();
-    if (!mkdtemp(dir.data())) fault("cannot make a Windows directory");
-    static const std::filesystem::path windir = dir;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(windir, ec);
-    });
-    setenv("BRIVEL_WINDIR", dir.c_str(), 1);
+    const std::filesystem::path windir = make_scratch_folder("profile");
+    setenv("BRIVEL_WINDIR", windir.c_str(), 1);
     g_ini = windir / "control.ini";
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "gdi/dib.h"
 #include "kernel/module.h"
 #include "user/dialog_template.h"
+#include "scratch_folder.h"
 
 #include <winmodule.h>
 
@@ -132,14 +133,7 @@ void check_compiled(const rc::Compilation& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string dir = (base / "brivel-fuzz-rc-XXXXXX").string();
-    if (!mkdtemp(dir.data())) fault("cannot make the script's folder");
-    g_folder = dir;
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(g_folder, ec);
-    });
+    g_folder = make_scratch_folder("rc");
     return 0;
 }
 

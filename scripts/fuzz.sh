@@ -22,14 +22,19 @@ cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]/#/brivel_f
 
 # The system libraries' own caches are not leaks of the program.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-work=$(mktemp -d)
+# The corpus copies and the targets' own files (TMPDIR) go in memory where
+# the machine has a tmpfs; all of it goes at the end, also what a target that
+# stopped on a finding could not remove itself.
+work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export TMPDIR="$work"
 
 failed=()
 for target in "${targets[@]}"; do
   fuzzer="$PWD/build-fuzz/fuzz/brivel_fuzz_$target"
   findings="$PWD/build-fuzz/findings/$target"
   log="$PWD/build-fuzz/findings/$target.log"
+  rm -rf "$findings"
   mkdir -p "$work/$target" "$findings"
   cp fuzz/corpus/"$target"/* "$work/$target"/
   options=()

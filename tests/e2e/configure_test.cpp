@@ -491,7 +491,8 @@ TEST_F(UnderAWindowManager, TheDialogsStandWhereTheRuntimePutThemAndTheSaverWait
     std::this_thread::sleep_for(500ms);
     shot = screenshot();
     ASSERT_TRUE(shot);
-    EXPECT_LT(count_in(*shot, centre, FACE), 100u)
+    // The title stays for its first seconds: nothing covers it.
+    EXPECT_EQ(picture_mismatches(*shot, title_picture(), TITLE_X, TITLE_Y, false), 0u)
         << "the prompt came up without any input; " << keep_screenshot(*shot, "saver-window-manager");
     xdotool({"key", "space"});
     shot = wait_for_screen([&](const Image& s) { return count_in(s, centre, FACE) > 500; });
