@@ -468,8 +468,8 @@ TEST_F(UnderAWindowManager, TheDialogsStandWhereTheRuntimePutThemAndTheSaverWait
     std::optional<Image> shot = wait_for_screen(
         [&](const Image& s) { return differing(s, m_configure, m_layout.configure_screen, m_configure) == 0; });
     ASSERT_TRUE(shot);
-    EXPECT_EQ(differing(*shot, m_configure, m_layout.configure_screen, m_configure), 0u)
-        << keep_screenshot(*shot, "configure-dialog-window-manager");
+    const std::string kept = keep_screenshot(*shot, "configure-dialog-window-manager");
+    EXPECT_EQ(differing(*shot, m_configure, m_layout.configure_screen, m_configure), 0u) << kept;
     open_change_password();
     boxes = framed(2);
     ASSERT_EQ(boxes.size(), 2u);
@@ -497,7 +497,7 @@ TEST_F(UnderAWindowManager, TheDialogsStandWhereTheRuntimePutThemAndTheSaverWait
     xdotool({"key", "space"});
     shot = wait_for_screen([&](const Image& s) { return count_in(s, centre, FACE) > 500; });
     ASSERT_TRUE(shot);
-    EXPECT_GT(count_in(*shot, centre, FACE), 500u) << keep_screenshot(*shot, "prompt-window-manager");
+    EXPECT_GT(count_in(*shot, centre, FACE), 500u) << "no prompt; " << keep_screenshot(*shot, "prompt-window-manager");
     xdotool({"type", "--delay", "20", "secret"});
     xdotool({"key", "Return"});
     end = m_saver->wait_exit(8s);
