@@ -2,6 +2,7 @@
 // compared pixel by pixel with what the animation's rules say must be on
 // the screen at each tick, for the committed artwork and three screen sizes.
 #include "support/scenario.h"
+#include "support/bounce_model.h"
 
 #include <gtest/gtest.h>
 
@@ -40,22 +41,7 @@ Image expected_screen(int w, int h, const Image& picture, int top, int x, int y)
 
 bool same(const Image& a, const Image& b) { return a.width == b.width && a.height == b.height && a.pixels == b.pixels; }
 
-// The animation's rules, tick by tick, for one choice of initial directions.
-struct Model {
-    int max_x, max_y, x, y, dx, dy, counter = 0, frame = 0;
-    void tick() {
-        if (counter == 100) {
-            frame = (frame + 1) % 3;
-            counter = 0;
-        } else {
-            ++counter;
-        }
-        if (x >= max_x || x <= 0) dx = -dx;
-        if (y >= max_y || y <= 0) dy = -dy;
-        x += dx;
-        y += dy;
-    }
-};
+using Model = scenario::BounceModel;
 
 struct Size {
     int w, h;

@@ -5,6 +5,7 @@
 // that cannot be or a Windows directory that is missing, a file, or cannot
 // be written. Each ends in a clear message and exit code or in the defaults;
 // none in a crash or a lost file.
+#include "support/dumps.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -30,7 +31,10 @@
 #include <vector>
 
 using nlohmann::json;
+using scenario::child;
+using scenario::message_of;
 using scenario::Scenario;
+using scenario::windows_of;
 
 namespace fs = std::filesystem;
 
@@ -42,13 +46,6 @@ constexpr int CONFIGURED = 1;
 constexpr int CANNOT_START = 255;
 
 const std::string SECTION = "[Screen Saver.Brivel Saver]";
-
-std::string converted(const std::string& password) {
-    char buf[PASSWORDBUF] = {};
-    password.copy(buf, MAXPASSWORD);
-    ConvertString(buf);
-    return buf;
-}
 
 bool has_dialog(const json& dump, const std::string& text) {
     if (!dump.is_object()) return false;
@@ -102,31 +99,31 @@ const std::string MEGABYTE(1 << 20, 'm');
 const std::string TWENTY = "abcdefghijklmnopqrst";
 
 const BadFile BAD_FILES[] = {
-    {"LF", lf("1", converted("lf")), 1, converted("lf"), "lf"},
-    {"CRLF", SECTION + "\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=" + converted("crlf") + "\r\n", 1,
-     converted("crlf"), "crlf"},
-    {"mixed line ends", SECTION + "\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + converted("mixed") + "\n", 1,
-     converted("mixed"), "mixed"},
-    {"no final line end", SECTION + "\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + converted("last"), 1,
-     converted("last"), "last"},
+    {"LF", lf("1", scenario::stored_password("lf")), 1, scenario::stored_password("lf"), "lf"},
+    {"CRLF", SECTION + "\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=" + scenario::stored_password("crlf") + "\r\n", 1,
+     scenario::stored_password("crlf"), "crlf"},
+    {"mixed line ends", SECTION + "\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + scenario::stored_password("mixed") + "\n", 1,
+     scenario::stored_password("mixed"), "mixed"},
+    {"no final line end", SECTION + "\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + scenario::stored_password("last"), 1,
+     scenario::stored_password("last"), "last"},
     {"a line of a megabyte",
      SECTION + "\n;" + MEGABYTE + "\nBig=" + MEGABYTE + "\nPWProtected=1\n[" + MEGABYTE + "]\nk=v\n[ScreenSaver]\n" +
-         "Password=" + converted("big") + "\n",
-     1, converted("big"), "big"},
+         "Password=" + scenario::stored_password("big") + "\n",
+     1, scenario::stored_password("big"), "big"},
     {"binary bytes",
      std::string("\x01\x02\xFF\xFE\x80\n", 6) + SECTION + "\n" + std::string("\0\0=\0\n", 5) +
          std::string("PWProtected=1\0junk\n", 19) + "\xFF[not a section\n\x7F\x81\x8D=\x9D\n[ScreenSaver]\n" +
-         "Password=" + converted("bin") + "\n",
-     1, converted("bin"), "bin"},
-    {"a NUL in the password", lf("1", converted("nul") + std::string("\0tail", 5)), 1, converted("nul"), "nul"},
+         "Password=" + scenario::stored_password("bin") + "\n",
+     1, scenario::stored_password("bin"), "bin"},
+    {"a NUL in the password", lf("1", scenario::stored_password("nul") + std::string("\0tail", 5)), 1, scenario::stored_password("nul"), "nul"},
     {"duplicate sections: the first counts",
-     SECTION + "\nPWProtected=1\n[ScreenSaver]\nPassword=" + converted("first") +
-         "\n[screen saver.brivel saver]\nPWProtected=0\n[SCREENSAVER]\nPassword=" + converted("second") + "\n",
-     1, converted("first"), "first"},
+     SECTION + "\nPWProtected=1\n[ScreenSaver]\nPassword=" + scenario::stored_password("first") +
+         "\n[screen saver.brivel saver]\nPWProtected=0\n[SCREENSAVER]\nPassword=" + scenario::stored_password("second") + "\n",
+     1, scenario::stored_password("first"), "first"},
     {"duplicate keys: the first counts",
-     SECTION + "\nPWProtected=2\npwprotected=0\n[ScreenSaver]\nPassword=" + converted("one") +
-         "\nPassword=" + converted("two") + "\n",
-     2, converted("one"), "one"},
+     SECTION + "\nPWProtected=2\npwprotected=0\n[ScreenSaver]\nPassword=" + scenario::stored_password("one") +
+         "\nPassword=" + scenario::stored_password("two") + "\n",
+     2, scenario::stored_password("one"), "one"},
     {"duplicate keys: a first 0 is not protected", SECTION + "\nPWProtected=0\nPWProtected=1\n", 0, "", ""},
     {"keys without \"=\" are no entries", SECTION + "\nPWProtected\nPWProtected 1\n=1\nPWProtected=1\n", 1, "", ""},
     {"only a key without \"=\"", SECTION + "\nPWProtected 1\n[ScreenSaver]\nPassword\n", 0, "", ""},
@@ -134,7 +131,7 @@ const BadFile BAD_FILES[] = {
     {"PWProtected 2", lf("2", ""), 2, "", ""},
     {"PWProtected -1", lf("-1", ""), 65535, "", ""},
     {"PWProtected 65535", lf("65535", ""), 65535, "", ""},
-    {"a password of 100 bytes", lf("1", converted(TWENTY) + std::string(80, 'Z')), 1, converted(TWENTY), TWENTY},
+    {"a password of 100 bytes", lf("1", scenario::stored_password(TWENTY) + std::string(80, 'Z')), 1, scenario::stored_password(TWENTY), TWENTY},
 };
 
 void PrintTo(const BadFile& c, std::ostream* os) {

@@ -1,5 +1,6 @@
 // The configure dialog and the change-password dialog, driven headless by
 // the keyboard as a user would, judged by the dumps and by control.ini.
+#include "support/dumps.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -9,40 +10,17 @@
 #include <string>
 
 using nlohmann::json;
+using scenario::child;
+using scenario::message_of;
 using scenario::Scenario;
+using scenario::windows_of;
 
 namespace {
 
 constexpr int CONFIGURED = 1;
 const std::string SECTION = "[Screen Saver.Brivel Saver]\n";
 
-std::string converted(const std::string& password) {
-    char buf[PASSWORDBUF] = {};
-    password.copy(buf, MAXPASSWORD);
-    ConvertString(buf);
-    return buf;
-}
-
-std::vector<json> dialogs(const json& dump) {
-    std::vector<json> out;
-    for (const json& w : dump["windows"])
-        if (w["class"] == "#32770") out.push_back(w);
-    return out;
-}
-
-const json& child(const json& window, int id) {
-    for (const json& c : window["children"])
-        if (c["id"] == id) return c;
-    static const json none;
-    return none;
-}
-
-// The text of a message box in front, or "" when the front window is none.
-std::string message_of(const json& dump) {
-    for (const json& c : dump["windows"][0]["children"])
-        if (c["class"] == "Static" && c["id"] == -1) return c["text"];
-    return "";
-}
+std::vector<json> dialogs(const json& dump) { return scenario::windows_of(dump, "#32770"); }
 
 // Opens the change-password dialog from a protected configure dialog.
 const std::string OPEN_CHANGE = "wait 100\nkey Alt+s\n";
@@ -139,7 +117,7 @@ TEST(ChangePassword, SetsAConvertedPasswordAcceptingRetypesThatDifferInCase) {
     s.write_ini(SECTION + "PWProtected=1\n");
     auto r = s.run({"/c"}, OPEN_CHANGE + "type Secret\nkey Tab\ntype sECRET\nkey Enter\ndump after.json\nkey Enter\n");
     EXPECT_EQ(r.exit_code, CONFIGURED) << r.err;
-    EXPECT_NE(s.read_ini().find("[ScreenSaver]\nPassword=" + converted("Secret") + "\n"), std::string::npos)
+    EXPECT_NE(s.read_ini().find("[ScreenSaver]\nPassword=" + scenario::stored_password("Secret") + "\n"), std::string::npos)
         << s.read_ini();
     EXPECT_EQ(s.read_ini().find("Secret"), std::string::npos) << "the password is stored in the clear";
     const json after = s.dump("after.json");
@@ -165,7 +143,7 @@ TEST(ChangePassword, ARetypeMismatchSaysSoAndClearsBothNewFields) {
 
 TEST(ChangePassword, ChangeModeNeedsTheOldPasswordFirst) {
     Scenario s;
-    s.write_ini(SECTION + "PWProtected=1\n\n[ScreenSaver]\nPassword=" + converted("old") + "\n");
+    s.write_ini(SECTION + "PWProtected=1\n\n[ScreenSaver]\nPassword=" + scenario::stored_password("old") + "\n");
     auto r = s.run({"/c"}, OPEN_CHANGE + "dump open.json\ntype x\ndump typed.json\nkey Enter\ndump box.json\n"
                                          "key Enter\ndump cleared.json\nkey Escape\nkey Escape\n");
     EXPECT_EQ(r.exit_code, CONFIGURED) << r.err;
@@ -186,14 +164,14 @@ TEST(ChangePassword, ChangeModeNeedsTheOldPasswordFirst) {
     for (int id : {104, 105, 106}) EXPECT_EQ(child(after, id)["text"], "") << id;
     EXPECT_EQ(cleared["focus"], child(after, 104)["hwnd"]);
     EXPECT_EQ(child(after, 105)["enabled"], false);
-    EXPECT_NE(s.read_ini().find("Password=" + converted("old")), std::string::npos) << "the password changed";
+    EXPECT_NE(s.read_ini().find("Password=" + scenario::stored_password("old")), std::string::npos) << "the password changed";
 }
 
 // The whole path: protect and set an empty password over an old one, then
 // the saver's prompt takes an empty field.
 TEST(ChangePassword, AnEmptyNewPasswordClearsItAndThePromptTakesAnEmptyField) {
     Scenario s;
-    s.write_ini(SECTION + "PWProtected=1\n\n[ScreenSaver]\nPassword=" + converted("old") + "\n");
+    s.write_ini(SECTION + "PWProtected=1\n\n[ScreenSaver]\nPassword=" + scenario::stored_password("old") + "\n");
     auto r = s.run({"/c"}, OPEN_CHANGE + "type old\nkey Enter\nkey Enter\n");
     EXPECT_EQ(r.exit_code, CONFIGURED) << r.err;
     EXPECT_NE(s.read_ini().find("[ScreenSaver]\nPassword=\n"), std::string::npos) << s.read_ini();

@@ -3,6 +3,7 @@
 // topic, closing the dialog closes Help, a Help that cannot start gives the
 // program's message, F1 on the configure dialog gives its help box, and F1
 // in the unlock prompt does nothing.
+#include "support/dumps.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -14,7 +15,10 @@
 #include <vector>
 
 using nlohmann::json;
+using scenario::child;
+using scenario::message_of;
 using scenario::Scenario;
+using scenario::windows_of;
 
 namespace {
 
@@ -29,31 +33,10 @@ const std::string NO_HELP_MEMORY =
     "Not enough memory to start Help.\n\nQuit one or more applications to increase available memory, and then try "
     "again.";
 
-std::vector<json> windows_of(const json& dump, const std::string& cls) {
-    std::vector<json> out;
-    for (const json& w : dump["windows"])
-        if (w["class"] == cls) out.push_back(w);
-    return out;
-}
-
 const json* titled(const json& dump, const std::string& cls, const std::string& text) {
     for (const json& w : dump["windows"])
         if (w["class"] == cls && w["text"] == text) return &w;
     return nullptr;
-}
-
-const json& child(const json& window, int id) {
-    for (const json& c : window["children"])
-        if (c["id"] == id) return c;
-    static const json none;
-    return none;
-}
-
-// The text of the message box in front, or "".
-std::string message_of(const json& dump) {
-    for (const json& c : dump["windows"][0]["children"])
-        if (c["class"] == "Static" && c["id"] == -1) return c["text"];
-    return "";
 }
 
 std::string centre_of(const json& w) {

@@ -1,6 +1,7 @@
 // Long runs leave nothing behind: the program's live objects of the
 // platform (windows, device contexts, GDI objects, callback instances,
 // timers, hooks), as its dump counts them, are back where they started.
+#include "support/dumps.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 
 using nlohmann::json;
+using scenario::child;
+using scenario::message_of;
 using scenario::Scenario;
+using scenario::windows_of;
 
 namespace {
 
@@ -18,18 +22,11 @@ std::string repeat(const std::string& lines, int times) {
     return out;
 }
 
-std::string converted(const std::string& password) {
-    char buf[PASSWORDBUF] = {};
-    password.copy(buf, MAXPASSWORD);
-    ConvertString(buf);
-    return buf;
-}
-
 }  // namespace
 
 TEST(Leaks, TenThousandTicksAndAHundredPromptsLeaveTheCountsAsTheyWere) {
     Scenario s;
-    s.write_ini("[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" + converted("x") + "\n");
+    s.write_ini("[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" + scenario::stored_password("x") + "\n");
     // The title (3 s), then 10,000 ticks of 100 ms; then the prompt, cancelled, 100 times.
     auto r = s.run({"/s"}, "wait 3000\ndump start.json\nwait 1000000\n" + repeat("key a\nkey Escape\n", 100) +
                                "type wrong\nkey a\nkey Enter\nkey Enter\ndump end.json\n");

@@ -1,6 +1,7 @@
 // The unlock prompt of a protected saver, driven headless as a user would:
 // a key brings it up over the running animation, the right password ends
 // the saver, anything else leaves it running.
+#include "support/dumps.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -11,30 +12,17 @@
 #include <string>
 
 using nlohmann::json;
+using scenario::message_of;
 using scenario::Scenario;
+using scenario::windows_of;
 
 namespace {
 
 constexpr int CLOSED = 0;
 constexpr int STILL_RUNNING = 3;
 
-std::string converted(const std::string& password) {
-    char buf[PASSWORDBUF] = {};
-    password.copy(buf, MAXPASSWORD);
-    ConvertString(buf);
-    return buf;
-}
-
 std::string ini_with_password(const std::string& stored) {
     return "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" + stored + "\n";
-}
-
-// The top-level windows of a dump of this class.
-std::vector<json> windows_of(const json& dump, const std::string& cls) {
-    std::vector<json> out;
-    for (const json& w : dump["windows"])
-        if (w["class"] == cls) out.push_back(w);
-    return out;
 }
 
 const json* child(const json& window, int id) {
@@ -50,7 +38,7 @@ const std::string ASK = "wait 100\nkey a\n";
 
 TEST(UnlockPrompt, ComesUpCentredWithItsCaptionFocusAndCloseGreyed) {
     Scenario s;
-    s.write_ini(ini_with_password(converted("secret")));
+    s.write_ini(ini_with_password(scenario::stored_password("secret")));
     auto r = s.run({"/s"}, ASK + "dump d.json\n", "800x600");
     EXPECT_EQ(r.exit_code, STILL_RUNNING) << r.err;
     const json d = s.dump("d.json");
@@ -97,14 +85,14 @@ TEST_P(Unlock, EndsTheSaverOnlyForTheRightPassword) {
 
 INSTANTIATE_TEST_SUITE_P(
     Passwords, Unlock,
-    ::testing::Values(UnlockCase{"right", ini_with_password(converted("Secret")), "Secret", CLOSED},
-                      UnlockCase{"other letter case", ini_with_password(converted("Secret")), "sECRET", CLOSED},
-                      UnlockCase{"wrong", ini_with_password(converted("Secret")), "Secrets", STILL_RUNNING},
+    ::testing::Values(UnlockCase{"right", ini_with_password(scenario::stored_password("Secret")), "Secret", CLOSED},
+                      UnlockCase{"other letter case", ini_with_password(scenario::stored_password("Secret")), "sECRET", CLOSED},
+                      UnlockCase{"wrong", ini_with_password(scenario::stored_password("Secret")), "Secrets", STILL_RUNNING},
                       UnlockCase{"empty for no password", "[Screen Saver.Brivel Saver]\nPWProtected=1\n", "", CLOSED},
                       UnlockCase{"empty for an empty password", ini_with_password(""), "", CLOSED},
                       UnlockCase{"typed for no password", "[Screen Saver.Brivel Saver]\nPWProtected=1\n", "x",
                                  STILL_RUNNING},
-                      UnlockCase{"twenty characters", ini_with_password(converted("abcdefghijklmnopqrst")),
+                      UnlockCase{"twenty characters", ini_with_password(scenario::stored_password("abcdefghijklmnopqrst")),
                                  "abcdefghijklmnopqrst", CLOSED}),
     [](const auto& info) {
         std::string n = info.param.name;
@@ -122,15 +110,15 @@ TEST(Unlock, AScrambledFormDifferingOnlyInCaseDoesNotUnlock) {
         for (int b = 0x20; b < 0x7F && right.empty(); ++b) {
             std::string p(1, char(a));
             if (b != 0x20) p += char(b);
-            const std::string c = converted(p);
+            const std::string c = scenario::stored_password(p);
             std::string folded = c;
             for (char& ch : folded) ch = char(tolower(static_cast<unsigned char>(ch)));
             auto [it, fresh] = by_folded.emplace(folded, p);
-            if (!fresh && converted(it->second) != c) right = it->second, wrong = p;
+            if (!fresh && scenario::stored_password(it->second) != c) right = it->second, wrong = p;
         }
     ASSERT_FALSE(right.empty()) << "no two passwords scramble to forms that differ only in case";
     Scenario s;
-    s.write_ini(ini_with_password(converted(right)));
+    s.write_ini(ini_with_password(scenario::stored_password(right)));
     std::string escaped;
     for (char c : wrong) escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
     auto r = s.run({"/s"}, ASK + "type \"" + escaped + "\"\nkey Enter\nwait 100\nkey Enter\n");
@@ -139,7 +127,7 @@ TEST(Unlock, AScrambledFormDifferingOnlyInCaseDoesNotUnlock) {
 
 TEST(Unlock, AWrongPasswordShowsTheNoticeAndTheSaverRunsOn) {
     Scenario s;
-    s.write_ini(ini_with_password(converted("Secret")));
+    s.write_ini(ini_with_password(scenario::stored_password("Secret")));
     auto r = s.run({"/s"}, ASK + "type wrong\nkey Enter\ndump notice.json\nkey Enter\ndump after.json\n");
     EXPECT_EQ(r.exit_code, STILL_RUNNING) << r.err;
     const json notice = s.dump("notice.json");
@@ -156,7 +144,7 @@ TEST(Unlock, AWrongPasswordShowsTheNoticeAndTheSaverRunsOn) {
 
 TEST(Unlock, ASecondTriggerOpensNoSecondPrompt) {
     Scenario s;
-    s.write_ini(ini_with_password(converted("Secret")));
+    s.write_ini(ini_with_password(scenario::stored_password("Secret")));
     auto r = s.run({"/s"}, ASK + "move 10 10\nkey Escape\ndump d.json\n");
     // Escape cancelled the one prompt; the movement that came while it was up asked nothing.
     EXPECT_EQ(r.exit_code, STILL_RUNNING);
@@ -165,7 +153,7 @@ TEST(Unlock, ASecondTriggerOpensNoSecondPrompt) {
 
 TEST(Unlock, WindowSwitchingKeysAndF1AreRefusedWhileThePromptIsUp) {
     Scenario s;
-    s.write_ini(ini_with_password(converted("Secret")));
+    s.write_ini(ini_with_password(scenario::stored_password("Secret")));
     auto r = s.run({"/s"}, ASK + "key Alt+Tab\nkey Alt+F4\nkey Ctrl+Escape\nkey F1\ndump d.json\n");
     EXPECT_EQ(r.exit_code, STILL_RUNNING);
     const json d = s.dump("d.json");
@@ -177,7 +165,7 @@ TEST(Unlock, WindowSwitchingKeysAndF1AreRefusedWhileThePromptIsUp) {
 
 TEST(Unlock, TheAnimationMovesBehindThePrompt) {
     Scenario s;
-    s.write_ini(ini_with_password(converted("Secret")));
+    s.write_ini(ini_with_password(scenario::stored_password("Secret")));
     auto r = s.run({"/s"}, "wait 3500\nkey a\nsnapshot a.png\nwait 1000\nsnapshot b.png\ndump d.json\n");
     EXPECT_EQ(r.exit_code, STILL_RUNNING);
     const auto a = s.snapshot("a.png"), b = s.snapshot("b.png");
@@ -195,14 +183,14 @@ TEST(Unlock, TheAnimationMovesBehindThePrompt) {
 
 TEST(Unlock, TheFlagIsReadAtEveryAttempt) {
     Scenario s;
-    s.write_ini(ini_with_password(converted("Secret")));
+    s.write_ini(ini_with_password(scenario::stored_password("Secret")));
     auto r = s.run({"/s"}, ASK + "key Escape\nprofile \"Screen Saver.Brivel Saver\" PWProtected 0\nkey a\n");
     EXPECT_EQ(r.exit_code, CLOSED) << r.err;
 }
 
 TEST(Unlock, ADragOnTheCaptionMovesThePrompt) {
     Scenario s;
-    s.write_ini(ini_with_password(converted("Secret")));
+    s.write_ini(ini_with_password(scenario::stored_password("Secret")));
     ASSERT_EQ(s.run({"/s"}, ASK + "dump before.json\n").exit_code, STILL_RUNNING);
     const json before = windows_of(s.dump("before.json"), "#32770").at(0);
     const int x = int(before["rect"][0]) + 60, y = int(before["rect"][1]) + 10;  // on the caption

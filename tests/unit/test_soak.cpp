@@ -4,6 +4,7 @@
 // holds no more of the platform's objects than it did before the first tick.
 #include "gdi/dib.h"
 #include "runtime_fixture.h"
+#include "support/bounce_model.h"
 #include "scrnsave.h"
 
 #include <array>
@@ -15,21 +16,7 @@ namespace {
 constexpr UINT BITMAP_TIMER = 200;
 constexpr int FRAME_W = 369, FRAME_H = 361;
 
-struct Model {
-    int max_x, max_y, x, y, dx, dy, counter = 0, frame = 0;
-    void tick() {
-        if (counter == 100) {
-            frame = (frame + 1) % 3;
-            counter = 0;
-        } else {
-            ++counter;
-        }
-        if (x >= max_x || x <= 0) dx = -dx;
-        if (y >= max_y || y <= 0) dy = -dy;
-        x += dx;
-        y += dy;
-    }
-};
+using Model = scenario::BounceModel;
 
 class Soak : public RuntimeTest {
 protected:
