@@ -133,10 +133,7 @@ void paint_check(HWND hwnd, const ButtonState& s, ControlPaint& p) {
     SetTextColor(p.dc(), GetSysColor(COLOR_BTNTEXT));
     SetBkColor(p.dc(), GetSysColor(COLOR_BTNFACE));
     HBRUSH brush = parent_brush(hwnd, p.dc(), CTLCOLOR_BTN);
-    if (brush)
-        draw3d::fill(p.dc(), p.client(), brush);
-    else
-        draw3d::fill(p.dc(), p.client(), COLORREF(GetSysColor(COLOR_BTNFACE)));
+    draw3d::fill_background(p.dc(), p.client(), brush);
     const int box_x = left_text ? p.width() - draw3d::CHECK_BOX_SIZE : 0;
     draw3d::check_box(p.dc(), box_x, (p.height() - draw3d::CHECK_BOX_SIZE) / 2, s.check, enabled);
     RECT area{0, 0, int16_t(p.width()), int16_t(p.height())};
@@ -171,10 +168,7 @@ void paint_group(HWND hwnd, ControlPaint& p) {
     title = text_box(p.dc(), text, title, DT_LEFT);
     // The title sits in a gap of the frame's top edge.
     RECT gap{int16_t(title.left - 2), 0, int16_t(title.right + 2), int16_t(tm.tmHeight)};
-    if (brush)
-        draw3d::fill(p.dc(), gap, brush);
-    else
-        draw3d::fill(p.dc(), gap, COLORREF(GetSysColor(COLOR_BTNFACE)));
+    draw3d::fill_background(p.dc(), gap, brush);
     SetBkMode(p.dc(), TRANSPARENT);
     if (!enabled) SetTextColor(p.dc(), GetSysColor(COLOR_GRAYTEXT));
     DrawText(p.dc(), text.c_str(), int(text.size()), &title, DT_LEFT | DT_SINGLELINE);

@@ -100,4 +100,11 @@ void window_border(HWND hwnd, COLORREF color) {
     ReleaseDC(hwnd, hdc);
 }
 
+void fill_background(HDC hdc, const RECT& r, HBRUSH parent_brush) {
+    if (parent_brush)
+        fill(hdc, r, parent_brush);
+    else
+        fill(hdc, r, COLORREF(GetSysColor(COLOR_BTNFACE)));
+}
+
 }  // namespace rt::draw3d

@@ -13,6 +13,8 @@ constexpr int CHECK_BOX_SIZE = 13;
 
 void fill(HDC hdc, const RECT& r, COLORREF color);
 void fill(HDC hdc, const RECT& r, HBRUSH brush);
+// Fills with the parent's brush when it gave one (WM_CTLCOLOR), else with the button face.
+void fill_background(HDC hdc, const RECT& r, HBRUSH parent_brush);
 // A one-pixel frame just inside `r`.
 void frame(HDC hdc, const RECT& r, COLORREF color);
 

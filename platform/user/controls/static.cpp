@@ -67,10 +67,7 @@ void paint(HWND hwnd) {
     SetTextColor(p.dc(), GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(p.dc(), GetSysColor(COLOR_BTNFACE));
     HBRUSH brush = parent_brush(hwnd, p.dc(), CTLCOLOR_STATIC);
-    if (brush)
-        draw3d::fill(p.dc(), p.client(), brush);
-    else
-        draw3d::fill(p.dc(), p.client(), COLORREF(GetSysColor(COLOR_BTNFACE)));
+    draw3d::fill_background(p.dc(), p.client(), brush);
     if (is_icon(hwnd)) {
         if (s.icon) DrawIcon(p.dc(), 0, 0, s.icon);
         return;
