@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace e2e {
@@ -22,9 +23,25 @@ uint8_t channel(unsigned long pixel, unsigned long mask) {
     return static_cast<uint8_t>(value * 255 / bits);
 }
 
+// The program under test creates and destroys windows while the tests look
+// at the window tree, so a window listed a moment ago may be gone by the
+// next request. Xlib's default handler ends the process on that; here the
+// request just fails (every caller checks its result) and anything other
+// than a vanished window is still reported.
+int tolerate_errors(Display* display, XErrorEvent* error) {
+    if (error->error_code != BadWindow && error->error_code != BadDrawable) {
+        char text[160] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "X error in the test's own connection: %s (request %d)\n", text, error->request_code);
+    }
+    return 0;
+}
+
 }  // namespace
 
-XConnection::XConnection(const std::string& name) : m_display(XOpenDisplay(name.c_str())) {}
+XConnection::XConnection(const std::string& name) : m_display(XOpenDisplay(name.c_str())) {
+    XSetErrorHandler(tolerate_errors);
+}
 
 XConnection::~XConnection() {
     if (m_display) XCloseDisplay(m_display);
