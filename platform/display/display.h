@@ -126,9 +126,10 @@ public:
     // The pointer: show or hide it, and move it (it stays on the screen).
     virtual void set_cursor_visible(bool visible) = 0;
     virtual void warp_cursor(int x, int y) = 0;
-    // While the program shows a topmost full-screen window, the keyboard is
-    // grabbed so that the desktop's shortcuts reach the program.
-    virtual void set_keyboard_grab(bool grab) = 0;
+    // While the program shows a topmost full-screen window, the keyboard and
+    // the pointer are grabbed so that the desktop's shortcuts reach the
+    // program and nothing reaches another program.
+    virtual void set_input_grab(bool grab) = 0;
     // While a window of the program holds the mouse capture, the pointer
     // keeps reporting to the program when it leaves the program's windows.
     virtual void capture_mouse(bool capture) { (void)capture; }

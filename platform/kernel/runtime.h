@@ -121,7 +121,7 @@ public:
     bool activate(HWND hwnd);
     void set_focus(HWND hwnd);
     void update_cursor();
-    void update_keyboard_grab();
+    void update_input_grab();
 
     // Far pointers. A message's long parameter is 32 bits, too narrow for a
     // pointer here; a pointer that travels in one (WM_SETTEXT's text, say)

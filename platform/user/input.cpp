@@ -267,21 +267,21 @@ void Runtime::deliver_key(const InputEvent& e) {
 void Runtime::window_shown_or_hidden(HWND hwnd) {
     if (const Window* w = m_windows.find(hwnd))
         if (m_windows.window_rect(*w).contains(m_input.cursor)) m_input.pointer_check_pending = true;
-    update_keyboard_grab();
+    update_input_grab();
 }
 
 void Runtime::update_cursor() {
     m_display->set_cursor_visible(m_input.cursor_shape && m_input.show_count >= 0);
 }
 
-void Runtime::update_keyboard_grab() {
+void Runtime::update_input_grab() {
     bool grab = false;
     for (HWND h : m_windows.z_order()) {
         const Window* w = m_windows.find(h);
         if (w && w->visible() && (w->ex_style & WS_EX_TOPMOST) && w->rect.intersect(screen_rect()) == screen_rect())
             grab = true;
     }
-    m_display->set_keyboard_grab(grab);
+    m_display->set_input_grab(grab);
 }
 
 }  // namespace rt

@@ -206,7 +206,7 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
         }
         if (next) rt.activate(next);
     }
-    rt.update_keyboard_grab();
+    rt.update_input_grab();
     return TRUE;
 }
 

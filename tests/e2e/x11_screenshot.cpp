@@ -92,6 +92,26 @@ bool XConnection::ask_to_close(unsigned long window) {
     return sent;
 }
 
+bool XConnection::grab_keyboard(int& refused) {
+    if (!m_display) return false;
+    refused = XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    return refused == GrabSuccess;
+}
+
+bool XConnection::grab_pointer(int& refused) {
+    if (!m_display) return false;
+    refused = XGrabPointer(m_display, DefaultRootWindow(m_display), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, None, None, CurrentTime);
+    return refused == GrabSuccess;
+}
+
+void XConnection::release_grabs() {
+    if (!m_display) return;
+    XUngrabKeyboard(m_display, CurrentTime);
+    XUngrabPointer(m_display, CurrentTime);
+    XSync(m_display, False);
+}
+
 bool XConnection::focus_elsewhere() {
     if (!m_display) return false;
     if (!m_own) {

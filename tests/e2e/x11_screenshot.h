@@ -55,6 +55,12 @@ public:
     bool raise_and_focus(unsigned long window);
     // The window with the keyboard focus (0 for none).
     unsigned long focused();
+    // Grabs the keyboard, or the pointer, for this connection as another
+    // program would; whether the server granted it (the status on `refused`
+    // when it did not). release_grabs() lets go of both.
+    bool grab_keyboard(int& refused);
+    bool grab_pointer(int& refused);
+    void release_grabs();
     // Whether a window manager has announced itself on the screen.
     bool window_manager_running();
 

@@ -62,7 +62,7 @@ public:
     rt::Point initial_cursor() override { return {0, 0}; }
     void set_cursor_visible(bool) override {}
     void warp_cursor(int, int) override {}
-    void set_keyboard_grab(bool) override {}
+    void set_input_grab(bool) override {}
     void capture_mouse(bool capture) override { captures.push_back(capture); }
 
     std::vector<Arrangement> arrangements;

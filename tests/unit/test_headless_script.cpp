@@ -492,9 +492,9 @@ TEST(HeadlessDisplay, CountsWhatIsPresentedAndRecordsTheCursor) {
     EXPECT_EQ(headless.present_stats().pixels, 0u);
 
     display->set_cursor_visible(false);
-    display->set_keyboard_grab(true);
+    display->set_input_grab(true);
     EXPECT_FALSE(headless.cursor_visible());
-    EXPECT_TRUE(headless.keyboard_grabbed());
+    EXPECT_TRUE(headless.input_grabbed());
 }
 
 // --- Made from the environment -------------------------------------------

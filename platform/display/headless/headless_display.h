@@ -49,12 +49,12 @@ public:
     Point initial_cursor() override { return {width() / 2, height() / 2}; }
     void set_cursor_visible(bool visible) override { m_cursor_visible = visible; }
     void warp_cursor(int x, int y) override { m_input.set_pointer(x, y); }
-    void set_keyboard_grab(bool grab) override { m_keyboard_grabbed = grab; }
+    void set_input_grab(bool grab) override { m_input_grabbed = grab; }
 
     const PresentStats& present_stats() const { return m_present_stats; }
     void reset_present_stats() { m_present_stats = {}; }
     bool cursor_visible() const { return m_cursor_visible; }
-    bool keyboard_grabbed() const { return m_keyboard_grabbed; }
+    bool input_grabbed() const { return m_input_grabbed; }
     Point pointer() const { return m_input.pointer(); }
 
 private:
@@ -70,7 +70,7 @@ private:
     std::optional<uint64_t> m_wait_until;  // the end of the `wait` in progress
     bool m_script_ended = false;
     bool m_cursor_visible = true;
-    bool m_keyboard_grabbed = false;
+    bool m_input_grabbed = false;
     PresentStats m_present_stats;
 };
 

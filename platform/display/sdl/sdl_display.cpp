@@ -129,6 +129,7 @@ SdlDisplay::SdlDisplay(Token, WindowPtr fixed, const SDL_Rect& desktop)
     : m_desktop(desktop), m_fixed(fixed != nullptr), m_window(std::move(fixed)) {}
 
 SdlDisplay::~SdlDisplay() {
+    m_input_grab.hold(nullptr, now_ms());
     m_natives.clear();
     m_source.reset();
     m_window.reset();
@@ -160,8 +161,14 @@ bool SdlDisplay::open_full_screen() {
         drop_screen();
         return false;
     }
-    if (m_grab) SDL_SetWindowKeyboardGrab(m_window.get(), SDL_TRUE);
+    if (m_grab) m_input_grab.hold(m_window.get(), now_ms());
     return true;
+}
+
+void SdlDisplay::close_full_screen() {
+    m_input_grab.hold(nullptr, now_ms());
+    m_window.reset();
+    drop_screen();
 }
 
 Presentation SdlDisplay::arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) {
@@ -181,8 +188,7 @@ Presentation SdlDisplay::arrange(std::span<const TopWindow> windows, uint16_t ac
     }
     arrange_windows(windows, active);
     if (m_presentation == Presentation::composed) {
-        m_window.reset();
-        drop_screen();
+        close_full_screen();
         m_presentation = Presentation::windows;
         if (m_capture) SDL_CaptureMouse(SDL_TRUE);
     }
@@ -253,9 +259,9 @@ void SdlDisplay::warp_cursor(int x, int y) {
         SDL_WarpMouseGlobal(m_desktop.x + p.x, m_desktop.y + p.y);
 }
 
-void SdlDisplay::set_keyboard_grab(bool grab) {
+void SdlDisplay::set_input_grab(bool grab) {
     m_grab = grab;
-    if (m_window) SDL_SetWindowKeyboardGrab(m_window.get(), grab ? SDL_TRUE : SDL_FALSE);
+    m_input_grab.hold(grab ? m_window.get() : nullptr, now_ms());
 }
 
 void SdlDisplay::capture_mouse(bool capture) {

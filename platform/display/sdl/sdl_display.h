@@ -18,6 +18,7 @@
 #pragma once
 
 #include "display/display.h"
+#include "display/sdl/sdl_grab.h"
 
 #include <SDL.h>
 
@@ -90,7 +91,7 @@ public:
     Point initial_cursor() override;
     void set_cursor_visible(bool visible) override;
     void warp_cursor(int x, int y) override;
-    void set_keyboard_grab(bool grab) override;
+    void set_input_grab(bool grab) override;
     void capture_mouse(bool capture) override;
 
 private:
@@ -98,6 +99,7 @@ private:
     bool make_screen();  // the canvas, and the source surface over it
     void drop_screen();
     bool open_full_screen();
+    void close_full_screen();
     // Copies the part `r` of the canvas to the window surface `target` and
     // notes the rectangle it covered there; false when nothing was copied.
     bool copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& covered);
@@ -157,7 +159,9 @@ private:
     SurfacePtr m_source;  // the canvas seen as an SDL surface, the source of every copy
     std::vector<SDL_Rect> m_rects;
     bool m_whole_due = true;  // the window surface was recreated or its pixels lost
-    bool m_grab = false;
+    bool m_grab = false;  // the keyboard and the pointer are wanted for it
+    InputGrab m_input_grab;
+    bool m_grab_renew_due = false;  // it had window events, which may have let go of them
 
     // As windows of the desktop, front to back as last arranged.
     std::vector<Native> m_natives;

@@ -43,6 +43,9 @@ std::optional<MouseButton> button_of(Uint8 sdl_button) {
 bool SdlDisplay::wait(DisplayHost& host, std::optional<uint64_t> deadline_ms) {
     SDL_Event event;
     int got;
+    // A grab that is refused is asked for again when its retry is due.
+    if (const std::optional<uint64_t> retry = m_input_grab.retry_at())
+        deadline_ms = deadline_ms ? std::min(*deadline_ms, *retry) : *retry;
     if (deadline_ms) {
         const uint64_t now = now_ms();
         if (*deadline_ms <= now) {
@@ -73,6 +76,9 @@ void SdlDisplay::drain(DisplayHost& host) {
 }
 
 void SdlDisplay::after_events(DisplayHost& host) {
+    const std::optional<uint64_t> retry = m_input_grab.retry_at();
+    if (m_grab_renew_due || (retry && *retry <= now_ms())) m_input_grab.renew(now_ms());
+    m_grab_renew_due = false;
     if (m_whole_due) present_whole();
     for (Native& n : m_natives)
         if (n.window && n.whole_due) n.whole_due = SDL_UpdateWindowSurface(n.window.get()) != 0;
@@ -257,6 +263,8 @@ void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& e
     const bool full = m_window && SDL_GetWindowID(m_window.get()) == event.windowID;
     Native* n = full ? nullptr : native_by_sdl_id(event.windowID);
     if (!full && !n) return;  // a window that went away
+    // SDL lets go of the grabs when the window's focus changes.
+    if (full) m_grab_renew_due = true;
     InputEvent in;
     switch (event.event) {
         // The surface is new, or what was on the screen was lost: the
