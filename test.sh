@@ -6,12 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure --timeout 600
+ctest --test-dir build --output-on-failure --timeout 600 --parallel "$(nproc)"
 
-[ -f build-asan/build.ninja ] ||
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVEL_SANITIZE=ON >/dev/null
+# One clang build serves the sanitized tests and the fuzzers.
+bash scripts/configure-asan.sh
 cmake --build build-asan --parallel "$(nproc)"
-ctest --test-dir build-asan --output-on-failure --timeout 900
+ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"
 
 # The fuzzers, for a bounded time each, from their committed seed corpora.
 bash scripts/fuzz.sh

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of fuzz/ with clang into build-fuzz/ and runs each
+# Builds the fuzz targets of fuzz/ with clang in build-asan/ (beside the
+# sanitized tests) and runs each
 # for a bounded time from its committed seed corpus (fuzz/corpus/<target>/,
 # copied to a temporary folder so that a run does not grow it). Fails when
 # any target finds a fault; the input that shows it is kept in
-# build-fuzz/findings/<target>/ and the target's log is printed.
+# build-asan/findings/<target>/ and the target's log is printed.
 #
 #   scripts/fuzz.sh                 every target, BRIVEL_FUZZ_SECONDS (13) each
 #   scripts/fuzz.sh profile rc      only these targets
 #
-# A finding replays with: build-fuzz/fuzz/brivel_fuzz_<target> <file>
+# A finding replays with: build-asan/fuzz/brivel_fuzz_<target> <file>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,9 +17,8 @@ seconds=${BRIVEL_FUZZ_SECONDS:-13}
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(profile rc script password)
 
-[ -f build-fuzz/build.ninja ] ||
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVEL_FUZZ=ON >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]/#/brivel_fuzz_}"
+bash scripts/configure-asan.sh
+cmake --build build-asan --parallel "$(nproc)" --target "${targets[@]/#/brivel_fuzz_}"
 
 # The system libraries' own caches are not leaks of the program.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -31,9 +31,9 @@ export TMPDIR="$work"
 
 failed=()
 for target in "${targets[@]}"; do
-  fuzzer="$PWD/build-fuzz/fuzz/brivel_fuzz_$target"
-  findings="$PWD/build-fuzz/findings/$target"
-  log="$PWD/build-fuzz/findings/$target.log"
+  fuzzer="$PWD/build-asan/fuzz/brivel_fuzz_$target"
+  findings="$PWD/build-asan/findings/$target"
+  log="$PWD/build-asan/findings/$target.log"
   rm -rf "$findings"
   mkdir -p "$work/$target" "$findings"
   cp fuzz/corpus/"$target"/* "$work/$target"/
