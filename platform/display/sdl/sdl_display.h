@@ -159,7 +159,7 @@ private:
     SurfacePtr m_source;  // the canvas seen as an SDL surface, the source of every copy
     std::vector<SDL_Rect> m_rects;
     bool m_whole_due = true;  // the window surface was recreated or its pixels lost
-    bool m_grab = false;  // the keyboard and the pointer are wanted for it
+    bool m_grab = false;      // the keyboard and the pointer are wanted for it
     InputGrab m_input_grab;
     bool m_grab_renew_due = false;  // it had window events, which may have let go of them
 
