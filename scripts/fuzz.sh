@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang in build-asan/ (beside the
-# sanitized tests) and runs each
-# for a bounded time from its committed seed corpus (fuzz/corpus/<target>/,
-# copied to a temporary folder so that a run does not grow it). Fails when
+# sanitized tests) and runs each for a bounded time from its committed seed
+# corpus (fuzz/corpus/<target>/, copied to a temporary folder so that a run
+# does not grow it). Fails when
 # any target finds a fault; the input that shows it is kept in
 # build-asan/findings/<target>/ and the target's log is printed.
 #
