@@ -2,9 +2,9 @@
 # Builds the fuzz targets of fuzz/ with clang in build-asan/ (beside the
 # sanitized tests) and runs each for a bounded time from its committed seed
 # corpus (fuzz/corpus/<target>/, copied to a temporary folder so that a run
-# does not grow it). Fails when
-# any target finds a fault; the input that shows it is kept in
-# build-asan/findings/<target>/ and the target's log is printed.
+# does not grow it). Fails when any target finds a fault; the input that
+# shows it is kept in build-asan/findings/<target>/ and the target's log is
+# printed.
 #
 #   scripts/fuzz.sh                 every target, BRIVEL_FUZZ_SECONDS (13) each
 #   scripts/fuzz.sh profile rc      only these targets
