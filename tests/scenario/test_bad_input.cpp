@@ -7,13 +7,12 @@
 // none in a crash or a lost file.
 #include "support/dumps.h"
 #include "support/scenario.h"
+#include "support/unwritable_folder.h"
 
 #include "scrnsave.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -100,11 +99,14 @@ const std::string TWENTY = "abcdefghijklmnopqrst";
 
 const BadFile BAD_FILES[] = {
     {"LF", lf("1", scenario::stored_password("lf")), 1, scenario::stored_password("lf"), "lf"},
-    {"CRLF", SECTION + "\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=" + scenario::stored_password("crlf") + "\r\n", 1,
+    {"CRLF",
+     SECTION + "\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=" + scenario::stored_password("crlf") + "\r\n", 1,
      scenario::stored_password("crlf"), "crlf"},
-    {"mixed line ends", SECTION + "\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + scenario::stored_password("mixed") + "\n", 1,
+    {"mixed line ends",
+     SECTION + "\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + scenario::stored_password("mixed") + "\n", 1,
      scenario::stored_password("mixed"), "mixed"},
-    {"no final line end", SECTION + "\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + scenario::stored_password("last"), 1,
+    {"no final line end",
+     SECTION + "\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=" + scenario::stored_password("last"), 1,
      scenario::stored_password("last"), "last"},
     {"a line of a megabyte",
      SECTION + "\n;" + MEGABYTE + "\nBig=" + MEGABYTE + "\nPWProtected=1\n[" + MEGABYTE + "]\nk=v\n[ScreenSaver]\n" +
@@ -115,10 +117,12 @@ const BadFile BAD_FILES[] = {
          std::string("PWProtected=1\0junk\n", 19) + "\xFF[not a section\n\x7F\x81\x8D=\x9D\n[ScreenSaver]\n" +
          "Password=" + scenario::stored_password("bin") + "\n",
      1, scenario::stored_password("bin"), "bin"},
-    {"a NUL in the password", lf("1", scenario::stored_password("nul") + std::string("\0tail", 5)), 1, scenario::stored_password("nul"), "nul"},
+    {"a NUL in the password", lf("1", scenario::stored_password("nul") + std::string("\0tail", 5)), 1,
+     scenario::stored_password("nul"), "nul"},
     {"duplicate sections: the first counts",
      SECTION + "\nPWProtected=1\n[ScreenSaver]\nPassword=" + scenario::stored_password("first") +
-         "\n[screen saver.brivel saver]\nPWProtected=0\n[SCREENSAVER]\nPassword=" + scenario::stored_password("second") + "\n",
+         "\n[screen saver.brivel saver]\nPWProtected=0\n[SCREENSAVER]\nPassword=" +
+         scenario::stored_password("second") + "\n",
      1, scenario::stored_password("first"), "first"},
     {"duplicate keys: the first counts",
      SECTION + "\nPWProtected=2\npwprotected=0\n[ScreenSaver]\nPassword=" + scenario::stored_password("one") +
@@ -131,7 +135,8 @@ const BadFile BAD_FILES[] = {
     {"PWProtected 2", lf("2", ""), 2, "", ""},
     {"PWProtected -1", lf("-1", ""), 65535, "", ""},
     {"PWProtected 65535", lf("65535", ""), 65535, "", ""},
-    {"a password of 100 bytes", lf("1", scenario::stored_password(TWENTY) + std::string(80, 'Z')), 1, scenario::stored_password(TWENTY), TWENTY},
+    {"a password of 100 bytes", lf("1", scenario::stored_password(TWENTY) + std::string(80, 'Z')), 1,
+     scenario::stored_password(TWENTY), TWENTY},
 };
 
 void PrintTo(const BadFile& c, std::ostream* os) {
@@ -281,51 +286,6 @@ TEST(ScreenSizes, EmptyIsTheDefaultAndTheLargestSidesAreTaken) {
 
 // ---- BRIVEL_WINDIR ----
 
-// Sets or clears a folder's immutable attribute; false where the file
-// system or the process's rights do not allow it.
-bool set_immutable(const fs::path& path, bool on) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Makes a folder that this process cannot write into, and undoes it when
-// it goes: its mode, and for root (whom modes do not stop) the immutable
-// attribute.
-class UnwritableFolder {
-public:
-    explicit UnwritableFolder(fs::path dir) : m_dir(std::move(dir)) {
-        ::chmod(m_dir.c_str(), 0555);
-        const fs::path probe = m_dir / "probe";
-        int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0600);
-        if (fd < 0) {
-            m_ok = true;
-            return;
-        }
-        ::close(fd);
-        ::unlink(probe.c_str());
-        m_ok = set_immutable(m_dir, true);
-    }
-    ~UnwritableFolder() {
-        set_immutable(m_dir, false);
-        ::chmod(m_dir.c_str(), 0700);
-    }
-    UnwritableFolder(const UnwritableFolder&) = delete;
-    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    fs::path m_dir;
-    bool m_ok = false;
-};
-
 const std::string PROTECT = "wait 100\nkey Alt+p\nkey Enter\n";  // the configure dialog's box, then OK
 
 // A Windows directory that does not exist: the saver runs on the defaults,
@@ -385,7 +345,7 @@ TEST(Windir, UnwritableIsReadAndLeftAsItWas) {
     Scenario s;
     const std::string before = "; mine\n" + SECTION + "\nPWProtected=1\n";
     s.write_ini(before);
-    UnwritableFolder unwritable(s.windir());
+    test_support::UnwritableFolder unwritable(s.windir());
     if (!unwritable.ok()) GTEST_SKIP() << "cannot make a folder unwritable for this user";
 
     auto r = s.run({"/s"}, "wait 100\nkey a\ndump d.json\nkey Enter\n");

@@ -4,8 +4,6 @@
 // failures), and where the Windows directory is.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include "kernel/profile.h"
 #include "kernel/profile_file.h"
 #include "kernel/windows_dir.h"
+#include "support/unwritable_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -245,21 +244,6 @@ private:
     std::vector<std::optional<std::string>> m_saved;
 };
 
-// Sets or clears a file's immutable attribute; false where the file system
-// or the process's rights do not allow it.
-bool set_immutable(const fs::path& path, bool on) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 class ProfileFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -269,7 +253,7 @@ protected:
         EnvGuard::set("BRIVEL_WINDIR", m_root.c_str());
     }
     void TearDown() override {
-        set_immutable(m_root, false);
+        test_support::set_immutable(m_root, false);
         std::error_code ec;
         fs::permissions(m_root, fs::perms::owner_all, ec);
         fs::remove_all(m_root, ec);
@@ -447,18 +431,12 @@ TEST_F(ProfileFiles, AFailedWriteLeavesTheOldFile) {
     const std::string before = "[A]\nk=old\n";
     put(before);
     ino_t old_inode = inode();
-    ::chmod(m_root.c_str(), 0555);
-    // Root is not stopped by the mode; the immutable attribute stops it.
-    int probe = ::open((m_root / "probe").c_str(), O_CREAT | O_WRONLY, 0600);
-    if (probe >= 0) {
-        ::close(probe);
-        ::unlink((m_root / "probe").c_str());
-        if (!set_immutable(m_root, true)) GTEST_SKIP() << "cannot make a folder unwritable for this user";
+    {
+        test_support::UnwritableFolder unwritable(m_root);
+        if (!unwritable.ok()) GTEST_SKIP() << "cannot make a folder unwritable for this user";
+        EXPECT_FALSE(WritePrivateProfileString("A", "k", "new", "control.ini"));
+        EXPECT_FALSE(WritePrivateProfileString("A", nullptr, nullptr, "control.ini"));
     }
-    EXPECT_FALSE(WritePrivateProfileString("A", "k", "new", "control.ini"));
-    EXPECT_FALSE(WritePrivateProfileString("A", nullptr, nullptr, "control.ini"));
-    set_immutable(m_root, false);
-    ::chmod(m_root.c_str(), 0755);
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(inode(), old_inode);
     EXPECT_EQ(folder_entries(m_root), std::vector<std::string>{"control.ini"});
