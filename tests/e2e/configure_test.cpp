@@ -200,6 +200,18 @@ protected:
         click(protect.cx(), protect.cy());
         click(set.cx(), set.cy());
     }
+    // Starts the program with both dialogs up; their windows, the
+    // configure dialog's first. Empty (after a failure) when they did not
+    // both come up.
+    std::optional<std::pair<unsigned long, unsigned long>> both_dialogs() {
+        start_program("/c");
+        EXPECT_EQ(wait_for_windows(1).size(), 1u) << saver_errors();
+        open_change_password();
+        const std::vector<XWindowInfo> shown = wait_for_windows(2);
+        EXPECT_EQ(shown.size(), 2u) << saver_errors();
+        if (shown.size() != 2) return std::nullopt;
+        return std::pair{shown[0].id, shown[1].id};
+    }
 
     Layout m_layout;
     Box m_configure;  // where the runtime puts the dialogs
@@ -319,12 +331,10 @@ TEST_F(ConfigureOnXvfb, ADialogMovesByItsCaptionAndFollowsTheFocusOfTheDesktop) 
 }
 
 TEST_F(ConfigureOnXvfb, TheDialogStaysAboveItsOwnerWhenTheDesktopBringsTheOwnerForward) {
-    start_program("/c");
-    ASSERT_EQ(wait_for_windows(1).size(), 1u) << saver_errors();
-    open_change_password();
-    std::vector<XWindowInfo> shown = wait_for_windows(2);
-    ASSERT_EQ(shown.size(), 2u);
-    const unsigned long configure = shown[0].id, change = shown[1].id;
+    const auto dialogs = both_dialogs();
+    ASSERT_TRUE(dialogs);
+    const unsigned long configure = dialogs->first, change = dialogs->second;
+    std::vector<XWindowInfo> shown;
     EXPECT_EQ(m_screen->connection().focused(), change) << "the new dialog does not have the keyboard";
 
     // The user picks the configure dialog, which is disabled while the
@@ -389,12 +399,10 @@ TEST_F(ConfigureOnXvfb, IdlesWithoutSpinning) {
 }
 
 TEST_F(ConfigureOnXvfb, TheDesktopsCloseButtonClosesTheWindowItBelongsTo) {
-    start_program("/c");
-    ASSERT_EQ(wait_for_windows(1).size(), 1u) << saver_errors();
-    open_change_password();
-    std::vector<XWindowInfo> shown = wait_for_windows(2);
-    ASSERT_EQ(shown.size(), 2u);
-    const unsigned long configure = shown[0].id, change = shown[1].id;
+    const auto dialogs = both_dialogs();
+    ASSERT_TRUE(dialogs);
+    const unsigned long configure = dialogs->first, change = dialogs->second;
+    std::vector<XWindowInfo> shown;
 
     // The configure dialog is disabled while the change-password dialog is
     // up: it takes no command.
