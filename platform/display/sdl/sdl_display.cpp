@@ -3,6 +3,8 @@
 // input is in sdl_input.cpp.
 #include "display/sdl/sdl_display.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -87,6 +89,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     // The click that brings a window of the program forward is a click in
     // it, as on the platform.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL would capture the mouse by itself at a press and, at the release,
+    // let go of every grab of its connection: the runtime captures the
+    // mouse when the program asks for it, and holds the grabs itself.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::string reason = SDL_GetError();
         SDL_Quit();
@@ -116,6 +122,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     }
     const bool has_fixed = fixed != nullptr;
     auto display = std::make_unique<SdlDisplay>(Token{}, std::move(fixed), desktop);
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
+        display->m_guard = X11Guard::open();
     if (has_fixed && !display->make_screen()) {
         std::string reason = SDL_GetError();
         display.reset();
@@ -129,7 +137,9 @@ SdlDisplay::SdlDisplay(Token, WindowPtr fixed, const SDL_Rect& desktop)
     : m_desktop(desktop), m_fixed(fixed != nullptr), m_window(std::move(fixed)) {}
 
 SdlDisplay::~SdlDisplay() {
-    m_input_grab.hold(nullptr, now_ms());
+    m_grab = false;
+    update_grab();
+    m_guard.reset();
     m_natives.clear();
     m_source.reset();
     m_window.reset();
@@ -153,22 +163,58 @@ void SdlDisplay::drop_screen() {
 }
 
 bool SdlDisplay::open_full_screen() {
-    m_window.reset(SDL_CreateWindow("brivel", SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-                                    m_desktop.w, m_desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP));
+    m_canvas_at = Point{};
+    if (m_guard) {
+        // On X11 a window that no window manager handles, over the whole X
+        // screen: nothing but the program moves, hides or stacks it, and the
+        // guard puts it back when another program does.
+        const Rect cover = m_guard->screen();
+        m_canvas_at = Point{m_desktop.x - cover.left, m_desktop.y - cover.top};
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+        m_window.reset(SDL_CreateWindow("brivel", cover.left, cover.top, cover.width(), cover.height(),
+                                        SDL_WINDOW_BORDERLESS));
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
+    } else {
+        m_window.reset(SDL_CreateWindow("brivel", SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+                                        SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), m_desktop.w, m_desktop.h,
+                                        SDL_WINDOW_FULLSCREEN_DESKTOP));
+    }
     if (!m_window || !make_screen()) {
         std::fprintf(stderr, "brivel: cannot open a full-screen window: %s\n", SDL_GetError());
         m_window.reset();
         drop_screen();
         return false;
     }
-    if (m_grab) m_input_grab.hold(m_window.get(), now_ms());
+    update_grab();
     return true;
 }
 
 void SdlDisplay::close_full_screen() {
-    m_input_grab.hold(nullptr, now_ms());
+    const bool grab = m_grab;
+    m_grab = false;
+    update_grab();
+    m_grab = grab;
     m_window.reset();
     drop_screen();
+}
+
+void SdlDisplay::update_grab() {
+    SDL_Window* window = m_grab ? m_window.get() : nullptr;
+    if (!m_guard) {
+        m_input_grab.hold(window, now_ms());
+        return;
+    }
+#if BRIVEL_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        m_sdl_fd = ConnectionNumber(info.info.x11.display);
+        m_guard->guard(info.info.x11.window, !m_fixed, Point{m_desktop.x, m_desktop.y}, now_ms());
+        return;
+    }
+#endif
+    m_guard->stop();
+    m_sdl_fd = -1;
 }
 
 Presentation SdlDisplay::arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) {
@@ -199,7 +245,7 @@ bool SdlDisplay::copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& c
     const Rect a = r.intersect(m_screen.bounds());
     if (a.empty()) return false;
     SDL_Rect from{a.left, a.top, a.width(), a.height()};
-    covered = from;
+    covered = SDL_Rect{a.left + m_canvas_at.x, a.top + m_canvas_at.y, a.width(), a.height()};
     // SDL clips the copy to the surface and leaves the clipped rectangle in
     // `covered`.
     return SDL_BlitSurface(m_source.get(), &from, target, &covered) == 0 && covered.w > 0 && covered.h > 0;
@@ -228,6 +274,10 @@ void SdlDisplay::present_whole() {
     SDL_Surface* target = SDL_GetWindowSurface(m_window.get());
     if (!target) return;
     SDL_Rect covered;
+    // Where the window is larger than the canvas (a screen that grew while
+    // it was covered), it is black.
+    if (target->w != m_screen.width() || target->h != m_screen.height() || m_canvas_at != Point{})
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     copy_to_surface(m_screen.bounds(), target, covered);
     m_whole_due = SDL_UpdateWindowSurface(m_window.get()) != 0;
 }
@@ -254,14 +304,14 @@ void SdlDisplay::set_cursor_visible(bool visible) {
 void SdlDisplay::warp_cursor(int x, int y) {
     const Point p = clamp_to_screen({x, y});
     if (m_window)
-        SDL_WarpMouseInWindow(m_window.get(), p.x, p.y);
+        SDL_WarpMouseInWindow(m_window.get(), m_canvas_at.x + p.x, m_canvas_at.y + p.y);
     else
         SDL_WarpMouseGlobal(m_desktop.x + p.x, m_desktop.y + p.y);
 }
 
 void SdlDisplay::set_input_grab(bool grab) {
     m_grab = grab;
-    m_input_grab.hold(grab ? m_window.get() : nullptr, now_ms());
+    update_grab();
 }
 
 void SdlDisplay::capture_mouse(bool capture) {

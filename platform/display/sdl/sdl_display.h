@@ -3,7 +3,8 @@
 // the desktop of the primary display.
 //
 // While a window of the program covers the whole screen (a running saver),
-// the program has one full-screen window, painted through its window
+// the program has one full-screen window (on X11 one that no window manager
+// handles, over the whole X screen, guarded by x11_guard.h), painted through its window
 // surface from a canvas of the display's own that the runtime composes
 // into; the canvas outlives the window surface, which SDL recreates when
 // the window's size settles (a full-screen window's does after its first
@@ -19,6 +20,7 @@
 
 #include "display/display.h"
 #include "display/sdl/sdl_grab.h"
+#include "display/sdl/x11_guard.h"
 
 #include <SDL.h>
 
@@ -100,6 +102,9 @@ private:
     void drop_screen();
     bool open_full_screen();
     void close_full_screen();
+    // Holds the keyboard and the pointer for the screen's window while they
+    // are wanted and it is there; lets go of them otherwise.
+    void update_grab();
     // Copies the part `r` of the canvas to the window surface `target` and
     // notes the rectangle it covered there; false when nothing was copied.
     bool copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& covered);
@@ -134,6 +139,12 @@ private:
     // Characters without a key of their own, each as a key down and up.
     void deliver_text(DisplayHost& host, std::string_view chars);
     void drain(DisplayHost& host);
+    // Waits until SDL or the guard has events, or until `deadline_ms`.
+    void wait_guarded(std::optional<uint64_t> deadline_ms);
+    void deliver_guarded(DisplayHost& host, InputEvent in);
+    // Whether SDL's input events of this kind are passed over, because the
+    // guard's grabs bring the real ones.
+    bool guarded_input(Uint32 type) const;
     void after_events(DisplayHost& host);
     // Where a mouse event over the window `sdl_id` at (x, y) in it lies on
     // the screen; empty for a window that is not (or no longer) ours.
@@ -160,7 +171,10 @@ private:
     std::vector<SDL_Rect> m_rects;
     bool m_whole_due = true;  // the window surface was recreated or its pixels lost
     bool m_grab = false;      // the keyboard and the pointer are wanted for it
-    InputGrab m_input_grab;
+    InputGrab m_input_grab;            // SDL's own grabs, where there is no guard
+    std::unique_ptr<X11Guard> m_guard;  // on X11
+    int m_sdl_fd = -1;                  // SDL's connection to the X server, while guarded
+    Point m_canvas_at;                  // where the canvas lies in the full-screen window
     bool m_grab_renew_due = false;  // it had window events, which may have let go of them
 
     // As windows of the desktop, front to back as last arranged.

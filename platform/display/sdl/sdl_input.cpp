@@ -17,8 +17,11 @@
 
 #include "display/headless/keyboard.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <string>
 
@@ -46,6 +49,14 @@ bool SdlDisplay::wait(DisplayHost& host, std::optional<uint64_t> deadline_ms) {
     // A grab that is refused is asked for again when its retry is due.
     if (const std::optional<uint64_t> retry = m_input_grab.retry_at())
         deadline_ms = deadline_ms ? std::min(*deadline_ms, *retry) : *retry;
+    if (m_guard && m_guard->active()) {
+        if (const std::optional<uint64_t> check = m_guard->check_at())
+            deadline_ms = deadline_ms ? std::min(*deadline_ms, *check) : *check;
+        wait_guarded(deadline_ms);
+        drain(host);
+        after_events(host);
+        return true;
+    }
     if (deadline_ms) {
         const uint64_t now = now_ms();
         if (*deadline_ms <= now) {
@@ -70,14 +81,74 @@ void SdlDisplay::poll(DisplayHost& host) {
     after_events(host);
 }
 
+void SdlDisplay::wait_guarded(std::optional<uint64_t> deadline_ms) {
+    // SDL's waiting knows only its own connection: the two connections are
+    // waited on together, once neither has anything read already.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || m_guard->queued()) return;
+    int timeout = -1;
+    if (deadline_ms) {
+        const uint64_t now = now_ms();
+        if (*deadline_ms <= now) return;
+        timeout = static_cast<int>(std::min<uint64_t>(*deadline_ms - now, INT_MAX));
+    }
+    std::array<pollfd, 2> fds{{{m_guard->fd(), POLLIN, 0}, {m_sdl_fd, POLLIN, 0}}};
+    if (::poll(fds.data(), m_sdl_fd >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) SDL_Delay(10);
+}
+
 void SdlDisplay::drain(DisplayHost& host) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(host, event);
+    if (m_guard && m_guard->active()) {
+        std::vector<InputEvent> input;
+        m_guard->dispatch(input, now_ms());
+        for (const InputEvent& in : input) deliver_guarded(host, in);
+    }
+}
+
+void SdlDisplay::deliver_guarded(DisplayHost& host, InputEvent in) {
+    switch (in.kind) {
+        case InputEvent::Kind::mouse_move:
+        case InputEvent::Kind::button_down:
+        case InputEvent::Kind::button_up: {
+            const Point p = clamp_to_screen({in.x, in.y});
+            if (in.kind == InputEvent::Kind::mouse_move && p == m_pointer) return;
+            m_pointer = p;
+            in.x = p.x;
+            in.y = p.y;
+            break;
+        }
+        default:
+            break;
+    }
+    host.deliver(in);
+}
+
+bool SdlDisplay::guarded_input(Uint32 type) const {
+    if (!m_guard) return false;
+    switch (type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+            return m_guard->keyboard_held();
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            return m_guard->pointer_held();
+        default:
+            return false;
+    }
 }
 
 void SdlDisplay::after_events(DisplayHost& host) {
     const std::optional<uint64_t> retry = m_input_grab.retry_at();
     if (m_grab_renew_due || (retry && *retry <= now_ms())) m_input_grab.renew(now_ms());
+    if (m_guard && m_guard->active()) {
+        const std::optional<uint64_t> check = m_guard->check_at();
+        if (m_grab_renew_due || (check && *check <= now_ms())) m_guard->check(now_ms());
+    }
     m_grab_renew_due = false;
     if (m_whole_due) present_whole();
     for (Native& n : m_natives)
@@ -101,7 +172,8 @@ void SdlDisplay::after_events(DisplayHost& host) {
 }
 
 std::optional<Point> SdlDisplay::mouse_to_screen(Uint32 sdl_id, int x, int y) {
-    if (m_window && SDL_GetWindowID(m_window.get()) == sdl_id) return clamp_to_screen({x, y});
+    if (m_window && SDL_GetWindowID(m_window.get()) == sdl_id)
+        return clamp_to_screen({x - m_canvas_at.x, y - m_canvas_at.y});
     Native* n = native_by_sdl_id(sdl_id);
     if (!n) return std::nullopt;
     Point origin{n->rect.left, n->rect.top};
@@ -154,6 +226,7 @@ void SdlDisplay::release_held_back(DisplayHost& host) {
 void SdlDisplay::handle(DisplayHost& host, const SDL_Event& event) {
     const bool after_enter = m_entered;
     m_entered = false;
+    if (guarded_input(event.type)) return;
     if (m_reconciling) {
         // A key still held, pressed again for the window that gained the
         // focus: the program has it down already.
@@ -263,6 +336,12 @@ void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& e
     const bool full = m_window && SDL_GetWindowID(m_window.get()) == event.windowID;
     Native* n = full ? nullptr : native_by_sdl_id(event.windowID);
     if (!full && !n) return;  // a window that went away
+    // While the guard holds the keyboard, a change of the X focus (another
+    // program setting it) takes nothing from the program: no key goes
+    // anywhere else.
+    if (full && m_guard && m_guard->keyboard_held() &&
+        (event.event == SDL_WINDOWEVENT_FOCUS_LOST || event.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+        return;
     // SDL lets go of the grabs when the window's focus changes.
     if (full) m_grab_renew_due = true;
     InputEvent in;

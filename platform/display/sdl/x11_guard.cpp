@@ -1,0 +1,398 @@
+#include "display/sdl/x11_guard.h"
+
+#if BRIVEL_X11
+
+#include "display/headless/keyboard.h"
+#include "display/sdl/x11_keys.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+
+namespace rt {
+namespace {
+
+// How often the grabs and the window are checked when no event asked for
+// it: short enough that a grab lost some way that no event shows is had
+// again before a person at the desk could make use of it.
+constexpr uint64_t CHECK_EVERY_MS = 250;
+
+const char* refusal_of(int status) {
+    switch (status) {
+        case GrabSuccess:
+            return nullptr;
+        case AlreadyGrabbed:
+            return "another program holds it";
+        case GrabFrozen:
+            return "another program's grab has frozen it";
+        case GrabNotViewable:
+            return "the window is not on the screen";
+        case GrabInvalidTime:
+            return "the X server refused it as out of date";
+        default:
+            return "the X server refused it";
+    }
+}
+
+// Requests about a window that may be gone by the time the server sees them
+// (another program destroyed it): the error is expected, and Xlib's own
+// handler would end the program. Xlib's handler is one for the process, so
+// it is swapped only around a round trip that collects every error of the
+// requests made in between.
+int g_trapped_errors = 0;
+int count_error(::Display*, XErrorEvent*) {
+    ++g_trapped_errors;
+    return 0;
+}
+
+class ErrorTrap {
+public:
+    explicit ErrorTrap(::Display* display) : m_display(display) {
+        XSync(m_display, False);
+        g_trapped_errors = 0;
+        m_previous = XSetErrorHandler(count_error);
+    }
+    ~ErrorTrap() {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+private:
+    ::Display* m_display;
+    XErrorHandler m_previous;
+};
+
+// The runtime's button of an X button; the wheel and the rest are none.
+std::optional<MouseButton> button_of(unsigned button) {
+    switch (button) {
+        case Button1:
+            return MouseButton::left;
+        case Button2:
+            return MouseButton::middle;
+        case Button3:
+            return MouseButton::right;
+        default:
+            return std::nullopt;
+    }
+}
+
+enum Told : unsigned {
+    TOLD_UNMAPPED = 1,
+    TOLD_MOVED = 2,
+    TOLD_RESIZED = 4,
+    TOLD_COVERED = 8,
+    TOLD_SCREEN = 16,
+};
+
+}  // namespace
+
+std::unique_ptr<X11Guard> X11Guard::open() {
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    return std::unique_ptr<X11Guard>(new X11Guard(display));
+}
+
+X11Guard::X11Guard(::Display* display) : m_display(display), m_root(DefaultRootWindow(display)) {
+    // Keys held down repeat as presses alone, without a release between.
+    XkbSetDetectableAutoRepeat(m_display, True, nullptr);
+}
+
+X11Guard::~X11Guard() {
+    stop();
+    XCloseDisplay(m_display);
+}
+
+Rect X11Guard::screen() const {
+    // Asked of the server: the connection's own record of the screen's
+    // size does not follow a change.
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(m_display, m_root, &root, &x, &y, &w, &h, &border, &depth)) {
+        const int s = DefaultScreen(m_display);
+        return Rect{0, 0, DisplayWidth(m_display, s), DisplayHeight(m_display, s)};
+    }
+    return Rect{0, 0, static_cast<int>(w), static_cast<int>(h)};
+}
+
+int X11Guard::fd() const {
+    return ConnectionNumber(m_display);
+}
+
+bool X11Guard::queued() {
+    return XEventsQueued(m_display, QueuedAfterFlush) > 0;
+}
+
+void X11Guard::guard(unsigned long window, bool cover, Point origin, uint64_t now_ms) {
+    if (window == m_window) return;
+    stop();
+    m_window = window;
+    m_cover = cover;
+    m_origin = origin;
+    m_keys_down.reset();
+    m_report.reset(now_ms);
+    m_screen = screen();
+    {
+        ErrorTrap trap(m_display);
+        XSelectInput(m_display, m_window, StructureNotifyMask | VisibilityChangeMask);
+        // The screen's size, and every other window that comes or moves.
+        XSelectInput(m_display, m_root, cover ? StructureNotifyMask | SubstructureNotifyMask : 0);
+    }
+    if (!cover) {
+        ::Window child = 0;
+        int x = 0, y = 0;
+        ErrorTrap trap(m_display);
+        if (XTranslateCoordinates(m_display, m_window, m_root, 0, 0, &x, &y, &child)) m_origin = Point{x, y};
+    }
+    check(now_ms);
+}
+
+void X11Guard::stop() {
+    if (!m_window) return;
+    {
+        ErrorTrap trap(m_display);
+        XUngrabKeyboard(m_display, CurrentTime);
+        XUngrabPointer(m_display, CurrentTime);
+        XSelectInput(m_display, m_window, NoEventMask);
+        XSelectInput(m_display, m_root, NoEventMask);
+    }
+    // What arrived for the window is of no interest any more.
+    XEvent e;
+    while (XPending(m_display)) XNextEvent(m_display, &e);
+    m_window = 0;
+    m_check_due = false;
+}
+
+std::optional<uint64_t> X11Guard::check_at() const {
+    if (!m_window) return std::nullopt;
+    return m_check_due ? m_last_check : m_last_check + CHECK_EVERY_MS;
+}
+
+void X11Guard::check(uint64_t now_ms) {
+    if (!m_window) return;
+    m_last_check = now_ms;
+    m_check_due = false;
+    if (m_cover) restore_window();
+    take_grabs(now_ms);
+}
+
+void X11Guard::take_grabs(uint64_t now_ms) {
+    // Taking a grab this connection holds already only confirms it; the
+    // answer is the server's word on who holds it.
+    const int keyboard = XGrabKeyboard(m_display, m_root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    // A window that does not cover the screen keeps the pointer inside it.
+    const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    int pointer;
+    {
+        ErrorTrap trap(m_display);
+        pointer = XGrabPointer(m_display, m_root, False, mask, GrabModeAsync, GrabModeAsync, m_cover ? None : m_window,
+                               None, CurrentTime);
+    }
+    m_report.note(refusal_of(keyboard), refusal_of(pointer), now_ms);
+}
+
+bool X11Guard::on_top() {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(m_display, m_root, &root, &parent, &children, &n)) return true;
+    // Windows that are not mapped do not cover anything.
+    bool top = true;
+    for (unsigned i = n; i-- > 0;) {
+        if (children[i] == m_window) break;
+        XWindowAttributes a;
+        if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable) {
+            top = false;
+            break;
+        }
+    }
+    if (children) XFree(children);
+    return top;
+}
+
+void X11Guard::restore_window() {
+    const Rect want = screen();
+    ErrorTrap trap(m_display);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(m_display, m_window, &a)) return;
+    if (a.x != want.left || a.y != want.top) {
+        tell(TOLD_MOVED, "another program moved the saver's window; it is back in place");
+        XMoveWindow(m_display, m_window, want.left, want.top);
+    }
+    if (want != m_screen) {
+        char line[96];
+        std::snprintf(line, sizeof line, "the screen changed to %dx%d; the saver covers it whole", want.width(),
+                      want.height());
+        tell(TOLD_SCREEN, line);
+        m_screen = want;
+    } else if (a.width != want.width() || a.height != want.height()) {
+        tell(TOLD_RESIZED, "another program resized the saver's window; it covers the screen again");
+    }
+    if (a.width != want.width() || a.height != want.height()) {
+        XResizeWindow(m_display, m_window, static_cast<unsigned>(want.width()), static_cast<unsigned>(want.height()));
+    }
+    if (a.map_state != IsViewable) {
+        tell(TOLD_UNMAPPED, "another program hid the saver's window; it is shown again");
+        XMapRaised(m_display, m_window);
+    } else if (!on_top()) {
+        tell(TOLD_COVERED, "another window came over the saver's window; the saver's is on top again");
+        XRaiseWindow(m_display, m_window);
+    }
+}
+
+void X11Guard::tell(int what, const char* text) {
+    if (m_told & static_cast<unsigned>(what)) return;
+    m_told |= static_cast<unsigned>(what);
+    std::fprintf(stderr, "brivel: %s\n", text);
+}
+
+Point X11Guard::relative(int root_x, int root_y) {
+    return Point{root_x - m_origin.x, root_y - m_origin.y};
+}
+
+void X11Guard::dispatch(std::vector<InputEvent>& input, uint64_t now_ms) {
+    while (XPending(m_display)) {
+        XEvent e;
+        XNextEvent(m_display, &e);
+        if (!m_window) continue;
+        switch (e.type) {
+            case KeyPress:
+            case KeyRelease:
+            case ButtonPress:
+            case ButtonRelease:
+            case MotionNotify:
+                input_event(e, input);
+                break;
+            case MappingNotify:
+                XRefreshKeyboardMapping(&e.xmapping);
+                break;
+            case ConfigureNotify:
+                if (e.xconfigure.window == m_root) {
+                    m_check_due = true;
+                } else if (e.xconfigure.window == m_window && !m_cover) {
+                    // The window moved on the desktop: positions follow it.
+                    ::Window child = 0;
+                    int x = 0, y = 0;
+                    ErrorTrap trap(m_display);
+                    if (XTranslateCoordinates(m_display, m_window, m_root, 0, 0, &x, &y, &child))
+                        m_origin = Point{x, y};
+                } else {
+                    // Something moved, was resized or restacked: the window
+                    // itself, or one that may now be over it.
+                    m_check_due = true;
+                }
+                break;
+            case UnmapNotify:
+            case MapNotify:
+            case VisibilityNotify:
+            case CirculateNotify:
+            case ReparentNotify:
+                m_check_due = true;
+                break;
+            case DestroyNotify:
+                if (e.xdestroywindow.window == m_window) m_window = 0;
+                break;
+            default:
+                break;
+        }
+    }
+    if (m_check_due && m_window) check(now_ms);
+}
+
+void X11Guard::input_event(XEvent& e, std::vector<InputEvent>& input) {
+    InputEvent in;
+    switch (e.type) {
+        case KeyPress:
+        case KeyRelease: {
+            const unsigned code = e.xkey.keycode & 0xFF;
+            const XKey key = x_key(m_display, e);
+            in.vk = key.vk;
+            if (e.type == KeyRelease) {
+                m_keys_down.reset(code);
+                in.kind = InputEvent::Kind::key_up;
+                input.push_back(in);
+                return;
+            }
+            in.kind = InputEvent::Kind::key_down;
+            in.repeat = m_keys_down.test(code);
+            m_keys_down.set(code);
+            in.ch = key.chars.empty() ? 0 : static_cast<uint8_t>(key.chars[0]);
+            input.push_back(in);
+            // A key that types more than one character: the rest come as
+            // keys of their own that name no key, as SDL's text does.
+            for (size_t i = 1; i < key.chars.size(); ++i) {
+                InputEvent more;
+                more.kind = InputEvent::Kind::key_down;
+                more.vk = VK_NEUTRAL_CHAR;
+                more.ch = static_cast<uint8_t>(key.chars[i]);
+                input.push_back(more);
+                more.kind = InputEvent::Kind::key_up;
+                more.ch = 0;
+                input.push_back(more);
+            }
+            return;
+        }
+        case ButtonPress:
+        case ButtonRelease: {
+            const std::optional<MouseButton> button = button_of(e.xbutton.button);
+            if (!button) return;
+            in.kind = e.type == ButtonPress ? InputEvent::Kind::button_down : InputEvent::Kind::button_up;
+            in.button = *button;
+            const Point p = relative(e.xbutton.x_root, e.xbutton.y_root);
+            in.x = p.x;
+            in.y = p.y;
+            input.push_back(in);
+            return;
+        }
+        case MotionNotify: {
+            // Only where the pointer is now counts: a run of movements is one.
+            while (XEventsQueued(m_display, QueuedAlready) > 0) {
+                XEvent next;
+                XPeekEvent(m_display, &next);
+                if (next.type != MotionNotify) break;
+                XNextEvent(m_display, &e);
+            }
+            in.kind = InputEvent::Kind::mouse_move;
+            const Point p = relative(e.xmotion.x_root, e.xmotion.y_root);
+            in.x = p.x;
+            in.y = p.y;
+            input.push_back(in);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+}  // namespace rt
+
+#else
+
+// Without X11 there is no connection to guard with.
+namespace rt {
+std::unique_ptr<X11Guard> X11Guard::open() {
+    return nullptr;
+}
+X11Guard::~X11Guard() = default;
+Rect X11Guard::screen() const {
+    return {};
+}
+void X11Guard::guard(unsigned long, bool, Point, uint64_t) {}
+void X11Guard::stop() {}
+int X11Guard::fd() const {
+    return -1;
+}
+bool X11Guard::queued() {
+    return false;
+}
+void X11Guard::dispatch(std::vector<InputEvent>&, uint64_t) {}
+std::optional<uint64_t> X11Guard::check_at() const {
+    return std::nullopt;
+}
+void X11Guard::check(uint64_t) {}
+}  // namespace rt
+
+#endif

@@ -1,0 +1,101 @@
+// The keyboard and the pointer of a covering window, held on a connection to
+// the X server of the display's own, and the window itself kept whole and on
+// top.
+//
+// A grab belongs to the connection that took it, and no other connection can
+// let go of it. SDL lets go of every grab on its own connection whenever it
+// updates its grab state: after a click (its automatic mouse capture), at
+// every focus change, whoever caused it. So the grabs are not SDL's: this
+// connection takes them, on the root window (which nothing can unmap, so the
+// server never drops them for a window that went away), and while it holds
+// them the keyboard's and the pointer's events come to it alone and it turns
+// them into the runtime's input; SDL's own input events are then passed
+// over, which leaves an event that another program sends to the window
+// (XSendEvent) without effect. The grabs are taken again, and the server's
+// answer looked at, after every event that could have had to do with them
+// and on a short timer; a refusal that lasts is said on stderr, and so is
+// the grab once it is had after all (grab_report.h).
+//
+// A covering window (a running saver) is also kept mapped, at the place and
+// size of the whole X screen and above every other window: this connection
+// watches it and the root's other children, and puts it back at once when
+// another program unmaps, moves or resizes it, or maps or raises a window
+// over it, and when the screen changes size. What another program did is
+// said once on stderr.
+#pragma once
+
+#include "display/display.h"
+#include "display/sdl/grab_report.h"
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct _XDisplay;
+union _XEvent;
+
+namespace rt {
+
+class X11Guard {
+public:
+    // A connection to the X server of DISPLAY; null when there is none.
+    static std::unique_ptr<X11Guard> open();
+    ~X11Guard();
+    X11Guard(const X11Guard&) = delete;
+    X11Guard& operator=(const X11Guard&) = delete;
+
+    // The X screen, in root coordinates: what a covering window covers.
+    Rect screen() const;
+
+    // Holds the keyboard and the pointer for `window` (an X window) from now
+    // on; with `cover`, keeps it over the whole screen and on top. Input
+    // positions are reported relative to `origin`, the root position of the
+    // runtime's screen's corner, or (without `cover`) to the window's own
+    // corner, wherever it is.
+    void guard(unsigned long window, bool cover, Point origin, uint64_t now_ms);
+    // Lets go of the grabs and of the window (before the window goes).
+    void stop();
+    bool active() const { return m_window != 0; }
+    bool keyboard_held() const { return active() && m_report.keyboard_held(); }
+    bool pointer_held() const { return active() && m_report.pointer_held(); }
+
+    // The connection's file descriptor, to wait on.
+    int fd() const;
+    // Whether events were read from the connection and not yet handled.
+    bool queued();
+    // Handles every event that has arrived: the input that the grabs
+    // brought is added to `input`, the window is repaired.
+    void dispatch(std::vector<InputEvent>& input, uint64_t now_ms);
+    // When the next check of the grabs and the window is due.
+    std::optional<uint64_t> check_at() const;
+    // Takes the grabs again and puts the window back where it belongs.
+    void check(uint64_t now_ms);
+
+private:
+    X11Guard(_XDisplay* display);
+
+    void take_grabs(uint64_t now_ms);
+    void restore_window();
+    void input_event(_XEvent& e, std::vector<InputEvent>& input);
+    Point relative(int root_x, int root_y);
+    // Whether the window is the topmost child of the root.
+    bool on_top();
+    // Says once what another program did.
+    void tell(int what, const char* text);
+
+    _XDisplay* m_display;
+    unsigned long m_root;
+    unsigned long m_window = 0;
+    bool m_cover = false;
+    Point m_origin;
+    Rect m_screen;  // the screen's size as last covered
+    GrabReport m_report;
+    uint64_t m_last_check = 0;
+    bool m_check_due = false;
+    std::bitset<256> m_keys_down;  // for telling auto-repeat from a press
+    unsigned m_told = 0;           // what tell() said already
+};
+
+}  // namespace rt
