@@ -3,7 +3,9 @@
  *
  * Settings: GetIniEntries copies the string table into the shared buffers,
  * GetIniSettings reads the protection flag "PWProtected" from the saver's own
- * section of control.ini, WriteProfileInt writes it back.
+ * section of control.ini, WriteProfileInt writes it back. A control.ini that
+ * cannot be read counts as unset, and the configure dialog says so when it
+ * opens; a write that fails is said at once and keeps the dialog open.
  *
  * Animation: the saver window shows the title picture in the middle of the
  * screen for three seconds; then frame 0 of the three-frame sheet takes its
@@ -35,6 +37,9 @@ char szChangePW[30];
 char szBadOldPW[255];
 char szHelpFile[13];
 char szNoHelpMemory[255];
+
+/* Why the settings could not be read when the configure dialog opened. */
+static char szReadFailure[300];
 
 SHORT bPassword;
 
@@ -72,13 +77,23 @@ void GetIniSettings(void) {
     bPassword = (SHORT)GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile);
 }
 
-/* Always into control.ini, never into the system's main settings file. */
-void WriteProfileInt(LPCSTR szSection, LPCSTR szKey, SHORT i) {
+/* Always into control.ini, never into the system's main settings file.
+ * TRUE when it was written. */
+BOOL WriteProfileInt(LPCSTR szSection, LPCSTR szKey, SHORT i) {
     char achBuf[40];
 
     /* Unsigned 16-bit decimal, as the profile readers expect it. */
     wsprintf(achBuf, "%u", (WORD)i);
-    WritePrivateProfileString(szSection, szKey, achBuf, szIniFile);
+    return WritePrivateProfileString(szSection, szKey, achBuf, szIniFile);
+}
+
+/* The notice that control.ini exists but could not be read: the dialog then
+ * shows defaults that may not be what the user set. */
+static void NoticeUnreadableSettings(HWND hDlg) {
+    char szText[sizeof(szUnreadable) + sizeof(szReadFailure)];
+
+    wsprintf(szText, szUnreadable, (LPSTR)szReadFailure);
+    MessageBox(hDlg, szText, szName, MB_OK | MB_ICONEXCLAMATION);
 }
 
 /* ---- Pictures ---- */
@@ -266,6 +281,8 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
         case WM_INITDIALOG:
             GetIniEntries();
             GetIniSettings();
+            /* The notice waits until the dialog shows, so that it stands over it. */
+            if (GetProfileFailure(szReadFailure, sizeof(szReadFailure))) PostMessage(hDlg, WM_READFAILED, 0, 0);
             /* The box has two states: any stored nonzero flag means
              * protected, as it does for the shell. */
             if (bPassword) bPassword = 1;
@@ -285,11 +302,19 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             SetDlgItemText(hDlg, IDC_WEBLINE, webArray);
             return TRUE;
 
+        case WM_READFAILED:
+            NoticeUnreadableSettings(hDlg);
+            return TRUE;
+
         case WM_COMMAND:
             switch (wParam) {
                 case IDOK:
                     bPassword = (SHORT)IsDlgButtonChecked(hDlg, IDC_PWPROTECTED);
-                    WriteProfileInt(szAppName, szIsPassword, bPassword);
+                    if (!WriteProfileInt(szAppName, szIsPassword, bPassword)) {
+                        /* Not stored: the dialog stays, to try again or cancel. */
+                        SettingsNotSaved(hDlg);
+                        return TRUE;
+                    }
                     EndDialog(hDlg, TRUE);
                     return TRUE;
 

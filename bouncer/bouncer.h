@@ -25,9 +25,17 @@
 #define STEP_TIME 100
 #define WM_STARTTITLE (WM_USER + 10)
 
+/* Posted by the configure dialog to itself when the settings it read as it
+ * opened could not be read: it shows the notice once it shows itself. */
+#define WM_READFAILED (WM_USER + 11)
+
 /* Each stored byte of the information lines is its text's byte plus this
  * constant, modulo 256. Texts of codes below 0xC1 never store a zero. */
 #define DECODE_CONSTANT 0x3F
+
+/* The notice of a control.ini that could not be read, a wsprintf format
+ * whose %s is GetProfileFailure's text (strdata.cpp, beside szNotSaved). */
+extern char szUnreadable[160];
 
 /* The information lines, zero-terminated, stored scrambled. */
 extern char companyNameArray[16]; /* at most 15 characters */
@@ -36,7 +44,7 @@ extern char webArray[41];         /* at most 40 characters */
 /* Settings */
 void GetIniEntries(void);
 void GetIniSettings(void);
-void WriteProfileInt(LPCSTR szSection, LPCSTR szKey, SHORT i);
+BOOL WriteProfileInt(LPCSTR szSection, LPCSTR szKey, SHORT i);
 
 /* Pictures */
 void DrawTitle(HWND hWnd, LPCSTR bmpFile, SHORT xPosition, SHORT yPosition, SHORT bitXposition, SHORT bitYposition,

@@ -334,10 +334,14 @@ static BOOL ConfirmPassword(HWND hDlg) {
         return FALSE;
     }
 
-    EndDialog(hDlg, TRUE);
     ConvertString(szNew);
-    /* The dialog's result says whether the password was stored. */
-    if (!WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile)) EndDialog(hDlg, FALSE);
+    /* A password that was not stored is said at once, and the dialog stays
+     * open with what was typed, to try again or cancel. */
+    if (!WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile)) {
+        SettingsNotSaved(hDlg);
+        return FALSE;
+    }
+    EndDialog(hDlg, TRUE);
     if (bHelpCalled) WinHelp(hDlg, szHelpFile, HELP_QUIT, 0);
     return TRUE;
 }

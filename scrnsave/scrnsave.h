@@ -71,6 +71,7 @@ extern char szChangePW[30];     /* caption of the change-password messages */
 extern char szBadOldPW[255];    /* old password is wrong */
 extern char szHelpFile[13];     /* "control.hlp" */
 extern char szNoHelpMemory[255];
+extern char szNotSaved[120]; /* saver module's data: a wsprintf format, %s is GetProfileFailure's text */
 
 /* ---- Shell globals ---- */
 extern HINSTANCE hMainInstance; /* the program's instance */
@@ -89,6 +90,9 @@ BOOL WINAPI RegisterDialogClasses(HINSTANCE hInst);
 BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrev, int nCmdShow, LPSTR lpCmdLine);
 BOOL DoConfigureDialog(HINSTANCE hInst, BOOL fOwned);
 BOOL fnGetPassword(HWND hWnd);
+/* After a profile write failed: a stop notice over hWnd, captioned with the
+ * display name, saying that the settings could not be saved and why. */
+void SettingsNotSaved(HWND hWnd);
 /* The saver module passes every message it does not consume to this one in
  * place of DefWindowProc; it holds the rules that end the saver. */
 LRESULT WINAPI DEFSCREENSAVERPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

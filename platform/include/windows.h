@@ -765,6 +765,14 @@ UINT WINAPI GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefa
 int WINAPI GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, LPSTR lpszReturnBuffer,
                                    int cbReturnBuffer, LPCSTR lpszFileName);
 BOOL WINAPI WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString, LPCSTR lpszFileName);
+/* An extension of this runtime, not a service of the platform: why the last
+ * call of a profile function (GetPrivateProfileInt, GetPrivateProfileString,
+ * WritePrivateProfileString) could not read or write its file, as the file
+ * or folder concerned, ": ", and the system's words for the cause (e.g.
+ * "/home/u/.config/brivel: No space left on device"). Copied as
+ * GetPrivateProfileString copies a value; the count copied, 0 when that
+ * call met no such failure (a missing file is none). */
+int WINAPI GetProfileFailure(LPSTR lpszText, int cbText);
 void WINAPI FatalAppExit(UINT fuAction, LPCSTR lpszMessageText);
 
 /* ---- USER: classes and windows ---- */

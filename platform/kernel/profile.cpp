@@ -11,6 +11,7 @@ namespace rt {
 namespace {
 
 constexpr std::size_t NOT_FOUND = std::numeric_limits<std::size_t>::max();
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -74,6 +75,10 @@ bool valid_key(std::string_view key) {
 
 Profile Profile::parse(std::string_view text) {
     Profile profile;
+    if (text.starts_with(BYTE_ORDER_MARK)) {
+        profile.m_byte_order_mark = true;
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     profile.m_lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     bool first_end = true;
     while (!text.empty()) {
@@ -100,7 +105,8 @@ std::string Profile::serialise() const {
     std::size_t size = 0;
     for (const Line& line : m_lines) size += line.text.size() + 2;
     std::string out;
-    out.reserve(size);
+    out.reserve(size + BYTE_ORDER_MARK.size());
+    if (m_byte_order_mark) out += BYTE_ORDER_MARK;
     for (const Line& line : m_lines) {
         out += line.text;
         if (line.end == LineEnd::CRLF) out += "\r\n";

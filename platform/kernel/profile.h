@@ -3,9 +3,11 @@
 // without touching the disk (profile_file.h does the disk).
 //
 // The format. A file is lines, ended by LF or CR LF (each line keeps its
-// own end). "[Name]" starts a section; "key=value" is an entry of the
-// section above it; a line starting with ";" is a comment; other lines,
-// blank lines and anything before the first section belong to no entry.
+// own end). A UTF-8 byte-order mark at its very start, as some editors
+// write, is no part of the first line, and a change keeps it. "[Name]"
+// starts a section; "key=value" is an entry of the section above it; a
+// line starting with ";" is a comment; other lines, blank lines and
+// anything before the first section belong to no entry.
 // Blanks (spaces, tabs and stray carriage returns) around a section name,
 // a key and a value are not part of them; no other byte is a blank: the
 // byte 0xA0, which a stored password may hold, is part of the value. A value runs to the end
@@ -75,6 +77,7 @@ private:
 
     std::vector<Line> m_lines;
     LineEnd m_new_line_end = LineEnd::LF;
+    bool m_byte_order_mark = false;
 };
 
 // A value as a profile integer: its leading decimal digits, with an

@@ -4,9 +4,12 @@
 // lock (profile_file.h). Nothing is cached between calls, so changes by
 // other programs are seen at the next call.
 //
-// A file that is missing or cannot be read gives the defaults. A write to a
-// file that exists but cannot be read fails rather than replace what it
-// cannot see. A write that changes nothing touches no file.
+// A file that is missing or cannot be read gives the defaults; one that
+// cannot be read is said on stderr (profile_report.h). A write to a file
+// that exists but cannot be read fails rather than replace what it cannot
+// see. A write that changes nothing touches no file. Each call leaves
+// behind why it could not read or write its file, or that nothing failed,
+// for GetProfileFailure.
 //
 // Texts handed out are zero-terminated, so a value or a name in the file
 // that holds a NUL byte is handed out as far as its first NUL, and the
@@ -23,15 +26,24 @@
 
 #include "kernel/profile.h"
 #include "kernel/profile_file.h"
+#include "kernel/profile_report.h"
+#include "kernel/text.h"
 #include "kernel/windows_dir.h"
 
 namespace {
 
 // The profile in a file, if the file could be read.
 std::optional<rt::Profile> load(LPCSTR file_name) {
+    rt::profile_call_succeeded();
     std::filesystem::path path = rt::resolve_profile_path(file_name);
     if (path.empty()) return std::nullopt;
     rt::ProfileText file = rt::read_profile_file(path);
+    if (file.status == rt::ProfileText::FAILED) {
+        rt::profile_call_failed(file.failure);
+        rt::profile_read_failed(file.failure);
+        return std::nullopt;
+    }
+    rt::profile_read_fine(path);
     if (file.status != rt::ProfileText::READ) return std::nullopt;
     return rt::Profile::parse(file.text);
 }
@@ -79,12 +91,23 @@ int copy_names(const std::vector<std::string>& names, LPSTR buffer, int size) {
     return static_cast<int>(room - 2);
 }
 
+// Whether a key names a password, as the profile matches keys: without
+// regard to case or to the blanks around it.
+bool is_password_key(std::string_view key) {
+    const std::string_view blanks = " \t\r";
+    std::size_t first = key.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return false;
+    key = key.substr(first, key.find_last_not_of(blanks) - first + 1);
+    return rt::equal_text_nocase(key, "Password");
+}
+
 }  // namespace
 
 // A null section lists the names of all sections; a null entry lists the
 // keys of the section. A missing file, section or key gives the default.
 int WINAPI GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, LPSTR lpszReturnBuffer,
                                    int cbReturnBuffer, LPCSTR lpszFileName) {
+    rt::profile_call_succeeded();
     if (!lpszReturnBuffer || cbReturnBuffer <= 0) return 0;
     std::string_view fallback = lpszDefault ? lpszDefault : "";
     std::optional<rt::Profile> profile = load(lpszFileName);
@@ -101,6 +124,7 @@ int WINAPI GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR 
 
 UINT WINAPI GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LPCSTR lpszFileName) {
     auto fallback = static_cast<UINT>(nDefault);
+    rt::profile_call_succeeded();
     if (!lpszSection || !lpszEntry) return fallback;
     std::optional<rt::Profile> profile = load(lpszFileName);
     if (!profile) return fallback;
@@ -110,6 +134,7 @@ UINT WINAPI GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefa
 
 // A null string removes the entry; a null entry removes the whole section.
 BOOL WINAPI WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString, LPCSTR lpszFileName) {
+    rt::profile_call_succeeded();
     if (!lpszSection) return FALSE;
     std::filesystem::path path = rt::resolve_profile_path(lpszFileName);
     if (path.empty()) return FALSE;
@@ -123,8 +148,23 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCS
             return std::nullopt;
         return profile.serialise();
     };
+    rt::ProfileWrite how;
     // Only the Windows directory is made on demand; a folder named by the
     // caller must exist.
-    bool in_windows_directory = std::strchr(lpszFileName, '/') == nullptr;
-    return rt::update_profile_file(path, in_windows_directory, edit) ? TRUE : FALSE;
+    how.make_folder = std::strchr(lpszFileName, '/') == nullptr;
+    // A password put in a file is a secret, however readable the file was
+    // before: the file is left for its owner's eyes alone. Other entries
+    // leave the mode as its owner chose it.
+    how.make_private = lpszEntry && lpszString && is_password_key(lpszEntry);
+    rt::ProfileFailure failure;
+    if (rt::update_profile_file(path, how, edit, &failure)) return TRUE;
+    rt::profile_call_failed(failure);
+    return FALSE;
+}
+
+// An extension of this runtime (windows.h): the last call's failure.
+int WINAPI GetProfileFailure(LPSTR lpszText, int cbText) {
+    const std::string& text = rt::last_profile_failure();
+    if (!lpszText || cbText <= 0) return 0;
+    return copy_text(text, lpszText, cbText);
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "kernel/profile_lock.h"
@@ -55,10 +57,29 @@ private:
     std::string m_path;
 };
 
+// Records why a step failed, when the caller asked; always false.
+bool fail(ProfileFailure* failure, const fs::path& where, std::string reason) {
+    if (failure) *failure = {where, std::move(reason)};
+    return false;
+}
+
+bool fail(ProfileFailure* failure, const fs::path& where, int error) {
+    return fail(failure, where, std::strerror(error));
+}
+
+// What a file that is not a regular one is, in the words the system uses
+// for a folder where a file was expected.
+std::string not_regular(mode_t mode) {
+    return S_ISDIR(mode) ? std::strerror(EISDIR) : "not a regular file";
+}
+
+// errno is set when it fails. A write that takes nothing of a text that is
+// not empty has not said why; the disk is the likely cause.
 bool write_all(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t n = ::write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -66,13 +87,17 @@ bool write_all(int fd, std::string_view text) {
 }
 
 // Makes the folder and any missing folders above it, each with mode 0700.
-// False when something that is no folder stands in the way.
+// False, with errno set, when something that is no folder stands in the
+// way or a folder cannot be made.
 bool make_folders(const fs::path& dir) {
     std::error_code ec;
     if (dir.empty() || fs::is_directory(dir, ec)) return true;
     if (!make_folders(dir.parent_path())) return false;
     if (::mkdir(dir.c_str(), 0700) == 0) return true;
-    return errno == EEXIST && fs::is_directory(dir, ec);  // another process made it meanwhile
+    if (errno != EEXIST) return false;
+    if (fs::is_directory(dir, ec)) return true;  // another process made it meanwhile
+    errno = ENOTDIR;                             // a file stands where the folder should
+    return false;
 }
 
 // The temporary files of a change are named ".NAME.writing-XXXXXX", XXXXXX
@@ -120,30 +145,46 @@ bool folder_exists(const fs::path& dir) {
     return fs::is_directory(dir, ec);
 }
 
+// Says on stderr, in one line, that others than its owner may write the
+// folder, and so could put a file of their own in the place of the one
+// being written. Said at each private write: a user's action makes one.
+void warn_if_others_may_write(const FolderLock& lock, const fs::path& dir, const fs::path& target) {
+    struct stat st {};
+    if (::fstat(lock.fd(), &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return;
+    std::fprintf(stderr, "brivel: %s can be written by group or others, who could replace %s; make it 0700\n",
+                 dir.c_str(), target.filename().c_str());
+    std::fflush(stderr);
+}
+
 // Writes the text to a temporary file and renames it over the target. The
-// caller holds the folder's lock.
-bool write_locked(const FolderLock& lock, const fs::path& dir, const fs::path& target, std::string_view text) {
+// caller holds the folder's lock. Every step that can fail is checked, the
+// closing of the file too, so that a full disk is never taken for a
+// written file.
+bool write_locked(const FolderLock& lock, const fs::path& dir, const fs::path& target, std::string_view text,
+                  ProfileWrite how, ProfileFailure* failure) {
     remove_stale_temporaries(dir, target);
+    if (how.make_private) warn_if_others_may_write(lock, dir, target);
 
     struct stat old {};
     bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode)) return false;
+    if (replacing && !S_ISREG(old.st_mode)) return fail(failure, target, not_regular(old.st_mode));
 
     std::string pattern = (dir / (temp_prefix(target) + std::string(TEMP_RANDOM, 'X'))).string();
     Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));  // mode 0600
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0) return fail(failure, dir, errno);
     TempFile temp(pattern);
 
-    if (!write_all(fd.get(), text)) return false;
+    if (!write_all(fd.get(), text)) return fail(failure, dir, errno);
     if (replacing) {
         // The owner first: a change of owner clears the set-id bits.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
             (void)!::fchown(fd.get(), old.st_uid, old.st_gid);  // only a privileged process may
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return false;
+        // A private file stays 0600, as mkostemp made it.
+        if (!how.make_private && ::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(failure, dir, errno);
     }
-    if (::fsync(fd.get()) != 0) return false;
-    if (!fd.close()) return false;
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) return false;
+    if (::fsync(fd.get()) != 0) return fail(failure, dir, errno);
+    if (!fd.close()) return fail(failure, dir, errno);
+    if (::rename(temp.path().c_str(), target.c_str()) != 0) return fail(failure, dir, errno);
     temp.release();
 
     // The rename is done; flushing the folder makes it last through a crash.
@@ -156,62 +197,76 @@ bool write_locked(const FolderLock& lock, const fs::path& dir, const fs::path& t
 
 ProfileText read_profile_file(const fs::path& path) {
     ProfileText result;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without waiting, so that a FIFO (or a device) in the file's place
+    // cannot hold the program up before it is seen to be no file.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
-        result.status = (errno == ENOENT || errno == ENOTDIR) ? ProfileText::MISSING : ProfileText::FAILED;
+        if (errno == ENOENT || errno == ENOTDIR) return result;
+        result.status = ProfileText::FAILED;
+        result.failure = {path, std::strerror(errno)};
         return result;
     }
     result.status = ProfileText::FAILED;
+    auto failed = [&](std::string reason) {
+        result.text.clear();
+        result.failure = {path, std::move(reason)};
+        return result;
+    };
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
-    if (static_cast<std::uintmax_t>(st.st_size) > PROFILE_SIZE_LIMIT) return result;
+    if (::fstat(fd.get(), &st) != 0) return failed(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return failed(not_regular(st.st_mode));
+    if (static_cast<std::uintmax_t>(st.st_size) > PROFILE_SIZE_LIMIT) return failed(std::strerror(EFBIG));
     result.text.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return result;
+        if (n < 0) return failed(std::strerror(errno));
         if (n == 0) break;
         result.text.append(buffer, static_cast<std::size_t>(n));
-        if (result.text.size() > PROFILE_SIZE_LIMIT) return result;
+        if (result.text.size() > PROFILE_SIZE_LIMIT) return failed(std::strerror(EFBIG));
     }
     auto lines = static_cast<std::size_t>(std::count(result.text.begin(), result.text.end(), '\n'));
     if (!result.text.empty() && result.text.back() != '\n') ++lines;
-    if (lines > PROFILE_LINE_LIMIT) return result;
+    if (lines > PROFILE_LINE_LIMIT) return failed(std::strerror(EFBIG));
     result.status = ProfileText::READ;
     return result;
 }
 
-bool update_profile_file(const fs::path& path, bool create_folder, const ProfileEdit& edit) {
-    if (path.empty() || !path.has_filename()) return false;
+bool update_profile_file(const fs::path& path, ProfileWrite how, const ProfileEdit& edit, ProfileFailure* failure) {
+    if (path.empty() || !path.has_filename()) return fail(failure, path, EINVAL);
     fs::path target = write_target(path);
     fs::path dir = folder_of(target);
     if (!folder_exists(dir)) {
         // No folder, so no file: a change that leaves it empty needs none.
         std::optional<std::string> text = edit(std::string());
-        if (!text) return false;
+        if (!text) return fail(failure, target, EINVAL);
         if (text->empty()) return true;
-        if (!create_folder || !make_folders(dir)) return false;
+        if (!how.make_folder) return fail(failure, dir, ENOENT);
+        if (!make_folders(dir)) return fail(failure, dir, errno);
     }
 
     FolderLock lock(dir);
-    if (!lock) return false;
+    if (!lock) return fail(failure, dir, errno);
     ProfileText file = read_profile_file(target);
-    if (file.status == ProfileText::FAILED) return false;
+    if (file.status == ProfileText::FAILED) return fail(failure, file.failure.where, file.failure.reason);
     std::optional<std::string> text = edit(file.text);
-    if (!text) return false;
+    if (!text) return fail(failure, target, EINVAL);
     if (*text == file.text) return true;
-    return write_locked(lock, dir, target, *text);
+    return write_locked(lock, dir, target, *text, how, failure);
 }
 
-bool replace_profile_file(const fs::path& path, std::string_view text, bool create_folder) {
-    if (path.empty() || !path.has_filename()) return false;
+bool replace_profile_file(const fs::path& path, std::string_view text, ProfileWrite how, ProfileFailure* failure) {
+    if (path.empty() || !path.has_filename()) return fail(failure, path, EINVAL);
     fs::path target = write_target(path);
     fs::path dir = folder_of(target);
-    if (!folder_exists(dir) && (!create_folder || !make_folders(dir))) return false;
+    if (!folder_exists(dir)) {
+        if (!how.make_folder) return fail(failure, dir, ENOENT);
+        if (!make_folders(dir)) return fail(failure, dir, errno);
+    }
     FolderLock lock(dir);
-    if (!lock) return false;
-    return write_locked(lock, dir, target, text);
+    if (!lock) return fail(failure, dir, errno);
+    return write_locked(lock, dir, target, text, how, failure);
 }
 
 }  // namespace rt

@@ -20,6 +20,8 @@
 // WM_SYSCOMMAND SC_TASKLIST, never as a key.
 #include "kernel/runtime.h"
 
+#include "kernel/profile_report.h"
+
 #include <algorithm>
 
 namespace rt {
@@ -85,6 +87,8 @@ bool Runtime::process_raw_input() {
     if (m_raw_input.empty()) return false;
     InputEvent e = m_raw_input.front();
     m_raw_input.pop_front();
+    // After an input an unreadable settings file is said again, once.
+    profile_input_arrived();
     switch (e.kind) {
         case InputEvent::Kind::mouse_move:
         case InputEvent::Kind::button_down:
