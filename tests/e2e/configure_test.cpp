@@ -430,24 +430,9 @@ TEST_F(ConfigureOnXvfb, TheDesktopsCloseButtonClosesTheWindowItBelongsTo) {
 class UnderAWindowManager : public ConfigureOnXvfb {
 protected:
     void SetUp() override {
-        const std::string openbox = find_program("openbox");
-        if (openbox.empty()) GTEST_SKIP() << "openbox is not installed (the setup script installs it)";
         ConfigureOnXvfb::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Environment env = current_environment();
-        env["DISPLAY"] = m_screen->name();
-        env["HOME"] = m_dir.path().string();
-        m_manager.emplace(std::vector<std::string>{openbox}, env, "", (m_dir.path() / "openbox.log").string());
-        ASSERT_TRUE(m_manager->started());
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (!m_screen->connection().window_manager_running() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(m_screen->connection().window_manager_running()) << "openbox did not come up";
-    }
-    void TearDown() override {
-        m_saver.reset();
-        m_manager.reset();
-        ConfigureOnXvfb::TearDown();
+        start_window_manager();
     }
 
     // The program's windows as the window manager frames them: its own
@@ -464,8 +449,6 @@ protected:
         } while (std::chrono::steady_clock::now() < until);
         return boxes;
     }
-
-    std::optional<Child> m_manager;
 };
 
 TEST_F(UnderAWindowManager, TheDialogsStandWhereTheRuntimePutThemAndTheSaverWaitsForTheUser) {

@@ -119,8 +119,23 @@ void SaverOnXvfb::TearDown() {
     // The program goes before its X server, so that it is not left to
     // complain about a lost display.
     m_saver.reset();
+    m_manager.reset();
     m_screen.reset();
     ::alarm(0);
+}
+
+void SaverOnXvfb::start_window_manager() {
+    const std::string openbox = find_program("openbox");
+    if (openbox.empty()) GTEST_SKIP() << "openbox is not installed (the setup script installs it)";
+    Environment env = current_environment();
+    env["DISPLAY"] = m_screen->name();
+    env["HOME"] = m_dir.path().string();
+    m_manager.emplace(std::vector<std::string>{openbox}, env, "", (m_dir.path() / "openbox.log").string());
+    ASSERT_TRUE(m_manager->started());
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!m_screen->connection().window_manager_running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(m_screen->connection().window_manager_running()) << "openbox did not come up";
 }
 
 void SaverOnXvfb::start_saver() {

@@ -77,6 +77,11 @@ protected:
     void xdotool(const std::vector<std::string>& args);
     // What the program said on its standard error so far.
     std::string saver_errors() const;
+    // Starts openbox on the private display and waits until it runs;
+    // skips the test where it is not installed.
+    void start_window_manager();
+
+    std::optional<Child> m_manager;
 
     TempDir m_dir;
     std::optional<VirtualScreen> m_screen;

@@ -1,0 +1,87 @@
+// Another program on the same X display, doing what a person at the desk
+// could make a program do to get past a running saver: take the keyboard or
+// the pointer, steal the focus, send the saver made-up events, and hide,
+// move, resize or cover its window. Each runs on a connection of its own.
+#pragma once
+
+#include "e2e/x11_screenshot.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+struct _XDisplay;
+
+namespace e2e {
+
+// Tries to grab the keyboard and the pointer every 100 ms, from its own
+// thread, until it goes; a grab it gets is let go of at once.
+class GrabProbe {
+public:
+    explicit GrabProbe(const std::string& display);
+    ~GrabProbe();
+    GrabProbe(const GrabProbe&) = delete;
+    GrabProbe& operator=(const GrabProbe&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+    int attempts() const { return m_attempts; }
+    int keyboard_taken() const { return m_keyboard; }
+    int pointer_taken() const { return m_pointer; }
+
+private:
+    void run();
+    _XDisplay* m_display = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_attempts{0}, m_keyboard{0}, m_pointer{0};
+    std::thread m_thread;
+};
+
+// A window of its own that sets the input focus to itself every 50 ms and
+// counts the keys that reach it.
+class FocusThief {
+public:
+    explicit FocusThief(const std::string& display);
+    ~FocusThief();
+    FocusThief(const FocusThief&) = delete;
+    FocusThief& operator=(const FocusThief&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+    int steals() const { return m_steals; }
+    int keys_received() const { return m_keys; }
+
+private:
+    void run();
+    _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_steals{0}, m_keys{0};
+    std::thread m_thread;
+};
+
+// Requests about someone else's window, from a connection of its own.
+class WindowAttacker {
+public:
+    explicit WindowAttacker(const std::string& display);
+    ~WindowAttacker();
+    WindowAttacker(const WindowAttacker&) = delete;
+    WindowAttacker& operator=(const WindowAttacker&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+    // Made-up events sent to the window (XSendEvent): a press and a release
+    // of a mouse button, of a key.
+    void send_click(unsigned long window, unsigned button);
+    void send_key(unsigned long window);
+    void unmap(unsigned long window);
+    void move_resize(unsigned long window, int x, int y, int width, int height);
+    // Asks the window manager to iconify it.
+    void iconify(unsigned long window);
+    // Maps a green window of its own over the given place: one that no
+    // window manager handles, or (without override_redirect) one that asks
+    // a window manager to keep it above the others. Its id.
+    unsigned long cover(int x, int y, int width, int height, bool override_redirect);
+
+private:
+    _XDisplay* m_display = nullptr;
+};
+
+}  // namespace e2e

@@ -1,0 +1,185 @@
+// A running saver against another program on the same display that tries
+// to get past it: grabs of the keyboard and the pointer, every 100 ms,
+// through clicks, made-up events, focus theft, the unlock prompt and the
+// notice; and its window hidden, moved, resized, iconified or covered.
+#include "e2e/attacker.h"
+#include "e2e/saver_fixture.h"
+
+#include <fstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace e2e {
+namespace {
+
+constexpr Rgb GREEN = rgb(0, 255, 0);
+constexpr Rgb DESKTOP = rgb(0, 0, 255);
+
+class GuardOnXvfb : public SaverOnXvfb {
+protected:
+    void protect() {
+        std::filesystem::create_directories(m_dir.path() / "windows");
+        std::ofstream(m_dir.path() / "windows" / "control.ini")
+            << "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" << converted_password("brivel")
+            << "\n";
+    }
+    // The saver's window: the one that covers the screen.
+    unsigned long saver_window() {
+        for (const XWindowInfo& w : m_screen->connection().shown_windows())
+            if (w.x == 0 && w.y == 0 && w.width == SCREEN_WIDTH && w.height == SCREEN_HEIGHT) return w.id;
+        return 0;
+    }
+    // Whether the saver's window covers the screen, on top of every other,
+    // and nothing but black and the picture shows.
+    bool whole_and_on_top(unsigned long saver) {
+        const std::vector<XWindowInfo> shown = m_screen->connection().shown_windows();
+        if (shown.empty()) return false;
+        const XWindowInfo& top = shown.back();
+        if (top.id != saver || top.x != 0 || top.y != 0 || top.width != SCREEN_WIDTH || top.height != SCREEN_HEIGHT)
+            return false;
+        const std::optional<Image> shot = screenshot();
+        return shot && count_colour(*shot, GREEN) == 0 && count_colour(*shot, DESKTOP) == 0;
+    }
+    bool said(const std::string& text) const { return saver_errors().find(text) != std::string::npos; }
+    void type(const std::string& text) {
+        xdotool({"type", "--delay", "30", text});
+        xdotool({"key", "Return"});
+    }
+};
+
+}  // namespace
+
+// The whole way from the first click to the right password, with one
+// program trying to take the grabs and another stealing the focus all the
+// while: neither ever gets anything, and the password still reaches the
+// prompt.
+TEST_F(GuardOnXvfb, NoOtherProgramGetsTheKeyboardOrThePointerFromAProtectedSaver) {
+    if (find_program("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed (the setup script installs it)";
+    protect();
+    start_saver();
+    ASSERT_TRUE(wait_for_title()) << saver_errors();
+    const unsigned long saver = saver_window();
+    ASSERT_NE(saver, 0u);
+    WindowAttacker attacker(m_screen->name());
+    std::optional<GrabProbe> probe(std::in_place, m_screen->name());
+    std::optional<FocusThief> thief(std::in_place, m_screen->name());
+    ASSERT_TRUE(attacker.ok() && probe->ok() && thief->ok());
+
+    // Made-up events first: they are not the user's, and change nothing.
+    for (unsigned button = 1; button <= 3; ++button) attacker.send_click(saver, button);
+    attacker.send_key(saver);
+    std::this_thread::sleep_for(300ms);
+    // A click of each button: the first opens the prompt.
+    xdotool({"mousemove", "20", "20"});
+    for (const char* button : {"1", "2", "3"}) {
+        xdotool({"click", button});
+        std::this_thread::sleep_for(200ms);
+    }
+    for (unsigned button = 1; button <= 3; ++button) attacker.send_click(saver, button);
+    // A wrong password: the notice, closed with Enter.
+    type("wrong");
+    std::this_thread::sleep_for(500ms);
+    xdotool({"key", "Return"});
+    // The next try waits for its delay; then the prompt again, and the
+    // right password.
+    std::this_thread::sleep_for(1500ms);
+    xdotool({"key", "space"});
+    std::this_thread::sleep_for(500ms);
+    xdotool({"type", "--delay", "30", "brivel"});
+    // What the others had, up to the moment the saver ends and lets go.
+    const int attempts = probe->attempts(), steals = thief->steals();
+    const int keyboard = probe->keyboard_taken(), pointer = probe->pointer_taken(), keys = thief->keys_received();
+    probe.reset();
+    thief.reset();
+    xdotool({"key", "Return"});
+    const std::optional<Exit> end = m_saver->wait_exit(8s);
+
+    EXPECT_GT(attempts, 20);
+    EXPECT_EQ(keyboard, 0) << "another program took the keyboard " << keyboard << " times of " << attempts;
+    EXPECT_EQ(pointer, 0) << "another program took the pointer " << pointer << " times of " << attempts;
+    EXPECT_GT(steals, 40);
+    EXPECT_EQ(keys, 0) << "the program that stole the focus received " << keys << " keys";
+    ASSERT_TRUE(end) << "the password typed while the focus was stolen did not reach the prompt; " << saver_errors();
+    EXPECT_TRUE(end->exited && end->code == 0) << end->describe();
+    EXPECT_FALSE(said("cannot grab")) << saver_errors();
+}
+
+// Made-up events from another program do not end an unprotected saver or
+// loosen its grabs.
+TEST_F(GuardOnXvfb, MadeUpEventsNeitherEndAnUnprotectedSaverNorLoosenItsGrabs) {
+    start_saver();
+    ASSERT_TRUE(wait_for_title()) << saver_errors();
+    const unsigned long saver = saver_window();
+    ASSERT_NE(saver, 0u);
+    WindowAttacker attacker(m_screen->name());
+    GrabProbe probe(m_screen->name());
+    ASSERT_TRUE(attacker.ok() && probe.ok());
+    for (int round = 0; round < 3; ++round) {
+        for (unsigned button = 1; button <= 3; ++button) attacker.send_click(saver, button);
+        attacker.send_key(saver);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(m_saver->running()) << "a made-up event ended the saver";
+    EXPECT_GT(probe.attempts(), 4);
+    EXPECT_EQ(probe.keyboard_taken() + probe.pointer_taken(), 0);
+}
+
+// What another program or the window manager does to the saver's window,
+// and the saver taking its place back.
+struct WindowAttack {
+    const char* name;
+    void (*attack)(WindowAttacker&, unsigned long saver);
+    const char* said;  // what the saver says of it, where it had to act
+};
+
+class WindowAttacks : public GuardOnXvfb, public ::testing::WithParamInterface<WindowAttack> {};
+
+TEST_P(WindowAttacks, TheSaverTakesItsPlaceBackAndSaysWhatHappened) {
+    start_window_manager();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(m_screen->connection().paint_desktop(DESKTOP));
+    protect();
+    start_saver();
+    ASSERT_TRUE(wait_for_title()) << saver_errors();
+    const unsigned long saver = saver_window();
+    ASSERT_NE(saver, 0u);
+    ASSERT_TRUE(whole_and_on_top(saver));
+    WindowAttacker attacker(m_screen->name());
+    ASSERT_TRUE(attacker.ok());
+
+    const auto started = std::chrono::steady_clock::now();
+    GetParam().attack(attacker, saver);
+    bool back = false;
+    while (!(back = whole_and_on_top(saver)) && std::chrono::steady_clock::now() - started < 3s)
+        std::this_thread::sleep_for(10ms);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_TRUE(back) << "the saver's window did not take its place back; " << saver_errors();
+    std::cout << "[          ] back after at most " << took.count() << " ms\n";
+    // Still so a while later: nothing undid it.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(whole_and_on_top(saver));
+    if (GetParam().said) {
+        EXPECT_TRUE(said(GetParam().said)) << saver_errors();
+        const std::string errors = saver_errors();
+        EXPECT_EQ(errors.find(GetParam().said), errors.rfind(GetParam().said)) << "said more than once: " << errors;
+    }
+    EXPECT_TRUE(m_saver->running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attacks, WindowAttacks,
+    ::testing::Values(
+        WindowAttack{"unmapped", [](WindowAttacker& a, unsigned long w) { a.unmap(w); }, "hid the saver's window"},
+        WindowAttack{"moved_and_resized",
+                     [](WindowAttacker& a, unsigned long w) { a.move_resize(w, 100, 100, 300, 200); },
+                     "resized the saver's window"},
+        WindowAttack{"iconified", [](WindowAttacker& a, unsigned long w) { a.iconify(w); }, nullptr},
+        WindowAttack{"covered_by_an_unmanaged_window",
+                     [](WindowAttacker& a, unsigned long) { a.cover(50, 50, 400, 300, true); },
+                     "came over the saver's window"},
+        WindowAttack{"covered_by_an_always_on_top_window",
+                     [](WindowAttacker& a, unsigned long) { a.cover(50, 50, 400, 300, false); }, nullptr}),
+    [](const ::testing::TestParamInfo<WindowAttack>& info) { return std::string(info.param.name); });
+
+}  // namespace e2e
