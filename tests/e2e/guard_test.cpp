@@ -183,3 +183,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WindowAttack>& info) { return std::string(info.param.name); });
 
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The saver on a screen that can change its size: Xephyr, in a window on
+// the private Xvfb.
+class ResizeableScreen : public GuardOnXvfb {
+protected:
+    void SetUp() override {
+        if (find_program("Xephyr").empty()) GTEST_SKIP() << "Xephyr is not installed (the setup script installs it)";
+        if (find_program("xrandr").empty()) GTEST_SKIP() << "xrandr is not installed (the setup script installs it)";
+        GuardOnXvfb::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_host.emplace(1280, 1024, m_dir.path() / "host.log");
+        ASSERT_FALSE(m_host->name().empty()) << m_host->error();
+        m_screen.reset();
+        m_screen.emplace(SCREEN_WIDTH, SCREEN_HEIGHT, m_dir.path() / "xephyr.log", m_host->name());
+        ASSERT_FALSE(m_screen->name().empty()) << m_screen->error();
+    }
+    void TearDown() override {
+        GuardOnXvfb::TearDown();
+        m_host.reset();
+    }
+    std::optional<VirtualScreen> m_host;
+};
+
+}  // namespace
+
+// The screen grows while the saver runs: the saver's window grows with it,
+// and what it adds is black, with the picture where it was.
+TEST_F(ResizeableScreen, AScreenThatGrowsIsCoveredWhole) {
+    start_saver();
+    ASSERT_TRUE(wait_for_title()) << saver_errors();
+    Environment env = current_environment();
+    env["DISPLAY"] = m_screen->name();
+    const std::optional<Exit> resized = run_tool({find_program("xrandr"), "-s", "1024x768"}, env);
+    ASSERT_TRUE(resized && resized->exited && resized->code == 0) << "xrandr could not resize the screen";
+    const Image& title = title_picture();
+    std::optional<Image> shot;
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    bool covered = false;
+    while (!covered && std::chrono::steady_clock::now() < until) {
+        shot = screenshot();
+        ASSERT_TRUE(shot);
+        covered = shot->width == 1024 && shot->height == 768 &&
+                  picture_mismatches(*shot, title, TITLE_X, TITLE_Y, false) == 0 &&
+                  non_black_outside(*shot, TITLE_X, TITLE_Y, title.width, title.height) == 0;
+        if (!covered) std::this_thread::sleep_for(20ms);
+    }
+    if (shot) keep_screenshot(*shot, "grown-screen");
+    EXPECT_TRUE(covered) << "the grown screen is not black but for the title; " << saver_errors();
+    EXPECT_TRUE(said("the screen changed to 1024x768")) << saver_errors();
+    EXPECT_TRUE(m_saver->running());
+}
+
+}  // namespace e2e

@@ -175,22 +175,23 @@ std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environ
     return tool.wait_exit(limit);
 }
 
-VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path& log) {
+VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path& log, const std::string& host) {
     // A server that comes up but cannot be reached, or is not the one
     // asked for (another test's server on a number this one was told
     // about), is replaced by a fresh one.
-    for (int attempt = 0; attempt < 3 && !start(width, height, log); ++attempt) {
+    for (int attempt = 0; attempt < 3 && !start(width, height, log, host); ++attempt) {
     }
 }
 
-bool VirtualScreen::start(int width, int height, const std::filesystem::path& log) {
+bool VirtualScreen::start(int width, int height, const std::filesystem::path& log, const std::string& host) {
     m_connection.reset();
     if (m_server) m_server->kill(2s);
     m_server.reset();
     m_name.clear();
-    const std::string xvfb = find_program("Xvfb");
-    if (xvfb.empty()) {
-        m_error = "Xvfb is not installed";
+    const char* server_name = host.empty() ? "Xvfb" : "Xephyr";
+    const std::string server = find_program(server_name);
+    if (server.empty()) {
+        m_error = std::string(server_name) + " is not installed";
         return true;  // nothing to try again
     }
     int fds[2];
@@ -199,9 +200,16 @@ bool VirtualScreen::start(int width, int height, const std::filesystem::path& lo
         return true;
     }
     const std::string fd = std::to_string(fds[1]);
-    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    m_server.emplace(std::vector<std::string>{xvfb, "-displayfd", fd, "-screen", "0", geometry, "-nolisten", "tcp"},
-                     current_environment(), "", log.string(), fds[1]);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    Environment env = current_environment();
+    std::vector<std::string> argv{server, "-displayfd", fd, "-nolisten", "tcp"};
+    if (host.empty()) {
+        argv.insert(argv.end(), {"-screen", "0", size + "x24"});
+    } else {
+        argv.insert(argv.end(), {"-screen", size, "-resizeable"});
+        env["DISPLAY"] = host;
+    }
+    m_server.emplace(argv, env, "", log.string(), fds[1]);
     ::close(fds[1]);
     // The server writes its display number and a newline once it accepts
     // connections; end of file means it gave up.
@@ -220,14 +228,15 @@ bool VirtualScreen::start(int width, int height, const std::filesystem::path& lo
     ::close(fds[0]);
     if (number.find('\n') == std::string::npos) {
         std::ifstream said(log);
-        m_error = "Xvfb did not start: " + std::string(std::istreambuf_iterator<char>(said), {});
+        m_error = std::string(server_name) + " did not start: " + std::string(std::istreambuf_iterator<char>(said), {});
         m_server.reset();
         return false;
     }
     const std::string name = ":" + number.substr(0, number.find('\n'));
     m_connection.emplace(name);
     if (!m_connection->ok() || m_connection->screen_size() != std::pair{width, height}) {
-        m_error = "Xvfb said it runs on " + name + ", but that display cannot be reached or is another one";
+        m_error = std::string(server_name) + " said it runs on " + name +
+                  ", but that display cannot be reached or is another one";
         return false;
     }
     m_name = name;

@@ -86,9 +86,12 @@ std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environ
 // screen holds a connection of its own for as long as it runs: a server
 // whose last client leaves resets itself, and a client that connects just
 // then can be turned away.
+//
+// With `host`, the server is Xephyr instead, in a window on the display
+// `host` (":5"), with its screen resizeable as RandR asks.
 class VirtualScreen {
 public:
-    VirtualScreen(int width, int height, const std::filesystem::path& log);
+    VirtualScreen(int width, int height, const std::filesystem::path& log, const std::string& host = "");
     ~VirtualScreen();
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
@@ -100,7 +103,7 @@ public:
     XConnection& connection() { return *m_connection; }
 
 private:
-    bool start(int width, int height, const std::filesystem::path& log);
+    bool start(int width, int height, const std::filesystem::path& log, const std::string& host);
 
     std::optional<Child> m_server;
     std::optional<XConnection> m_connection;
