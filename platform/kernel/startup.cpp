@@ -2,6 +2,7 @@
 
 #include "display/headless/cp1252.h"
 #include "kernel/instance_lock.h"
+#include "kernel/process_guard.h"
 #include "kernel/runtime.h"
 
 #include <cstdlib>
@@ -56,6 +57,7 @@ void install_fatal_error_handler() {
 }
 
 int run_program(int argc, char** argv) {
+    guard_process();
     install_fatal_error_handler();
     std::unique_ptr<Display> display = open_display();
     if (!display) return TASK_INIT_FAILED;
