@@ -135,6 +135,8 @@ const BadFile BAD_FILES[] = {
     {"PWProtected 2", lf("2", ""), 2, "", ""},
     {"PWProtected -1", lf("-1", ""), 65535, "", ""},
     {"PWProtected 65535", lf("65535", ""), 65535, "", ""},
+    {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + lf("1", scenario::stored_password("bom")), 1,
+     scenario::stored_password("bom"), "bom"},
     {"a password of 100 bytes", lf("1", scenario::stored_password(TWENTY) + std::string(80, 'Z')), 1,
      scenario::stored_password(TWENTY), TWENTY},
 };
@@ -287,6 +289,8 @@ TEST(ScreenSizes, EmptyIsTheDefaultAndTheLargestSidesAreTaken) {
 // ---- BRIVEL_WINDIR ----
 
 const std::string PROTECT = "wait 100\nkey Alt+p\nkey Enter\n";  // the configure dialog's box, then OK
+// The same where OK cannot store the flag: its notice dismissed, then Cancel.
+const std::string PROTECT_REFUSED = PROTECT + "key Enter\nkey Escape\n";
 
 // A Windows directory that does not exist: the saver runs on the defaults,
 // and the first write makes it, its owner's alone.
@@ -319,7 +323,7 @@ TEST(Windir, AFileInItsPlaceIsLeftAlone) {
         const std::map<std::string, std::string> env = {{"BRIVEL_WINDIR", windir.string()}};
         auto r = s.run({"/s"}, "wait 100\nkey a\n", "640x480", env);
         EXPECT_EQ(r.exit_code, CLOSED) << windir << r.err;
-        r = s.run({"/c"}, PROTECT, "640x480", env);
+        r = s.run({"/c"}, PROTECT_REFUSED, "640x480", env);
         EXPECT_EQ(r.exit_code, CONFIGURED) << windir << r.err;
         std::ifstream in(file, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -333,14 +337,15 @@ TEST(Windir, AControlIniThatIsNoFileReadsAsMissing) {
     Scenario s;
     fs::create_directories(s.windir() / "control.ini" / "inside");
     EXPECT_EQ(s.run({"/s"}, "wait 100\nkey a\n").exit_code, CLOSED);
-    EXPECT_EQ(s.run({"/c"}, PROTECT).exit_code, CONFIGURED);
+    // The notice that it cannot be read comes first.
+    EXPECT_EQ(s.run({"/c"}, "wait 100\nkey Enter\n" + PROTECT_REFUSED).exit_code, CONFIGURED);
     EXPECT_TRUE(fs::is_directory(s.windir() / "control.ini" / "inside"));
 }
 
 // A Windows directory that cannot be written: the settings in it are read,
-// every write fails and changes nothing, and the program goes on: after the
-// change-password dialog could not store the password, the configure dialog
-// is still there.
+// every write fails and changes nothing, and the program goes on: the
+// change-password dialog that could not store the password says so and
+// stays, and the configure dialog is still there behind it.
 TEST(Windir, UnwritableIsReadAndLeftAsItWas) {
     Scenario s;
     const std::string before = "; mine\n" + SECTION + "\nPWProtected=1\n";
@@ -353,12 +358,12 @@ TEST(Windir, UnwritableIsReadAndLeftAsItWas) {
     EXPECT_TRUE(has_dialog(s.dump("d.json"), "Brivel Saver")) << "the flag was not read";
 
     r = s.run({"/c"},
-              "wait 100\nkey Alt+s\ntype new\nkey Tab\ntype new\nkey Enter\ndump d.json\nkey Alt+p\n"
-              "key Enter\n");
+              "wait 100\nkey Alt+s\ntype new\nkey Tab\ntype new\nkey Enter\nkey Enter\ndump d.json\nkey Escape\n"
+              "key Alt+p\nkey Enter\nkey Enter\nkey Escape\n");
     EXPECT_EQ(r.exit_code, CONFIGURED) << r.err;
     const json d = s.dump("d.json");
     EXPECT_TRUE(has_dialog(d, "Brivel Saver"));
-    EXPECT_FALSE(has_dialog(d, "Change Password"));
+    EXPECT_TRUE(has_dialog(d, "Change Password"));
     EXPECT_EQ(s.read_ini(), before);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(s.windir())) names.push_back(e.path().filename().string());
