@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev nlohmann-json3-dev
   libx11-dev xvfb xdotool openbox xserver-xephyr x11-xserver-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   fonts-liberation fonts-dejavu-core
 )
 
@@ -25,7 +25,7 @@ if [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 else
-  echo "setup: these packages are missing; install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "setup: these packages are missing; install them as root with:" >&2
+  echo "  apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
