@@ -1,5 +1,7 @@
 #include "display/display.h"
 
+#include "kernel/echo.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -11,8 +13,7 @@ std::unique_ptr<Display> open_display() {
     const std::string_view name = choice && *choice ? choice : "sdl";
     if (name == "sdl") return open_sdl_display();
     if (name == "headless") return open_headless_display();
-    std::fprintf(stderr, "brivel: BRIVEL_DISPLAY must be \"sdl\" or \"headless\", not \"%.*s\"\n", int(name.size()),
-                 name.data());
+    std::fprintf(stderr, "brivel: BRIVEL_DISPLAY must be \"sdl\" or \"headless\", not \"%s\"\n", echo(name).c_str());
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "display/headless/headless_display.h"
 
 #include "gdi/png.h"
+#include "kernel/echo.h"
 
 #include <windows.h>
 
@@ -22,8 +23,6 @@ namespace {
 // Screen coordinates are signed 16-bit, but long before that a screen
 // would cost gigabytes: 8192 x 8192 is 256 MB of pixels.
 constexpr int MAX_SCREEN_SIDE = 8192;
-// How much of a refused value a message shows.
-constexpr std::size_t MESSAGE_VALUE_LIMIT = 40;
 
 bool write_profile_entry(const std::string& section, const std::string& key, const std::string& value) {
     return WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), "control.ini") != 0;
@@ -41,24 +40,6 @@ std::optional<Point> parse_screen_size(std::string_view s) {
     };
     if (!side(s.substr(0, x), size.x) || !side(s.substr(x + 1), size.y)) return std::nullopt;
     return size;
-}
-
-// The value as it can stand in a message of one line: control characters
-// written as \xNN, and a long value cut, with "..." after it.
-std::string printable_value(std::string_view value) {
-    std::string out;
-    for (std::size_t i = 0; i < value.size() && i < MESSAGE_VALUE_LIMIT; ++i) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (value.size() > MESSAGE_VALUE_LIMIT) out += "...";
-    return out;
 }
 
 }  // namespace
@@ -125,7 +106,7 @@ bool HeadlessDisplay::run(const script::Command& command, DisplayHost& host) {
         return false;
     } else if (auto* s = std::get_if<script::Snapshot>(&command)) {
         std::string why;
-        if (!write_png(m_screen, s->file, &why)) m_script.fail("cannot write '" + s->file + "': " + why);
+        if (!write_png(m_screen, s->file, &why)) m_script.fail("cannot write '" + echo(s->file) + "': " + why);
         return false;
     } else if (auto* d = std::get_if<script::Dump>(&command)) {
         write_file(d->file, host.dump_state());
@@ -139,11 +120,11 @@ bool HeadlessDisplay::run(const script::Command& command, DisplayHost& host) {
 
 void HeadlessDisplay::write_file(const std::string& file, std::string_view data) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) m_script.fail("cannot write '" + file + "': " + std::strerror(errno));
+    if (!f) m_script.fail("cannot write '" + echo(file) + "': " + std::strerror(errno));
     const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     const int saved_errno = errno;
     if (std::fclose(f) != 0 || !written)
-        m_script.fail("cannot write '" + file + "': " + std::strerror(written ? errno : saved_errno));
+        m_script.fail("cannot write '" + echo(file) + "': " + std::strerror(written ? errno : saved_errno));
 }
 
 std::unique_ptr<Display> make_headless_display(int width, int height, std::string script) {
@@ -157,7 +138,7 @@ std::unique_ptr<Display> open_headless_display() {
         std::optional<Point> parsed = parse_screen_size(screen);
         if (!parsed) {
             std::fprintf(stderr, "brivel: BRIVEL_SCREEN must be WxH, each side from 1 to %d (e.g. 640x480), not '%s'\n",
-                         MAX_SCREEN_SIDE, printable_value(screen).c_str());
+                         MAX_SCREEN_SIDE, echo(screen).c_str());
             return nullptr;
         }
         size = *parsed;
@@ -171,7 +152,7 @@ std::unique_ptr<Display> open_headless_display() {
         return std::make_unique<HeadlessDisplay>(size.x, size.y, script::Reader(std::cin));
     auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (!*file) {
-        std::fprintf(stderr, "brivel: BRIVEL_SCRIPT: cannot read '%s': %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "brivel: BRIVEL_SCRIPT: cannot read '%s': %s\n", echo(path).c_str(), std::strerror(errno));
         return nullptr;
     }
     return std::make_unique<HeadlessDisplay>(size.x, size.y, script::Reader(std::move(file)));

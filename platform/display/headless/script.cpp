@@ -4,6 +4,7 @@
 
 #include "display/headless/cp1252.h"
 #include "display/headless/keyboard.h"
+#include "kernel/echo.h"
 
 #include <charconv>
 #include <cstdio>
@@ -22,7 +23,7 @@ bool is_blank(char c) {
 using Args = std::vector<std::string>;
 
 std::string count_error(std::string_view command, std::string_view usage) {
-    return "usage: " + std::string(command) + (usage.empty() ? "" : " ") + std::string(usage);
+    return "usage: " + echo(command) + (usage.empty() ? "" : " ") + std::string(usage);
 }
 
 template <class T>
@@ -30,7 +31,7 @@ bool parse_number(const std::string& s, T& out, std::string& error) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
     if (ec != std::errc{} || p != end || s.empty()) {
-        error = "bad number '" + s + "'";
+        error = "bad number '" + echo(s) + "'";
         return false;
     }
     return true;
@@ -44,7 +45,7 @@ bool parse_button(const std::string& s, MouseButton& out, std::string& error) {
     else if (s == "middle")
         out = MouseButton::middle;
     else {
-        error = "unknown button '" + s + "' (left, right or middle)";
+        error = "unknown button '" + echo(s) + "' (left, right or middle)";
         return false;
     }
     return true;
@@ -55,7 +56,7 @@ bool parse_key(std::string_view name, uint16_t& vk, std::string& error) {
         vk = *k;
         return true;
     }
-    error = "unknown key name '" + std::string(name) + "'";
+    error = "unknown key name '" + echo(name) + "'";
     return false;
 }
 
@@ -67,7 +68,7 @@ bool parse_chord(const std::string& s, Chord& chord, std::string& error) {
     parts.push_back(rest);
     for (std::string_view part : parts) {
         if (part.empty()) {
-            error = "bad key chord '" + s + "'";
+            error = "bad key chord '" + echo(s) + "'";
             return false;
         }
     }
@@ -75,7 +76,7 @@ bool parse_chord(const std::string& s, Chord& chord, std::string& error) {
         uint16_t vk;
         if (!parse_key(parts[i], vk, error)) return false;
         if (!is_modifier_vk(vk)) {
-            error = "'" + std::string(parts[i]) + "' in '" + s + "' is not Shift, Ctrl or Alt";
+            error = "'" + echo(parts[i]) + "' in '" + echo(s) + "' is not Shift, Ctrl or Alt";
             return false;
         }
         chord.modifiers.push_back(vk);
@@ -163,7 +164,7 @@ bool parse_command(const Args& a, Command& out, std::string& error) {
         else
             out = Dump{a[1]};
     } else {
-        error = "unknown command '" + name + "'";
+        error = "unknown command '" + echo(name) + "'";
         return false;
     }
     return true;
@@ -221,6 +222,35 @@ ParsedLine parse_line(std::string_view line) {
     return result;
 }
 
+namespace {
+
+// No command needs more; a longer line is a broken script, and the reader
+// would otherwise hold all of it in memory before saying so.
+constexpr std::size_t MAX_LINE = 64 * 1024;
+
+enum class LineRead : uint8_t { line, end, too_long };
+
+// The next line without its LF, as std::getline reads it (a last line
+// without an LF counts), but read byte by byte from the stream's buffer and
+// given up as soon as it passes MAX_LINE, the rest of it left unread.
+LineRead read_line(std::istream& in, std::string& line) {
+    using traits = std::char_traits<char>;
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return LineRead::end;
+    bool any = false;
+    for (;;) {
+        const traits::int_type c = buf->sbumpc();
+        if (traits::eq_int_type(c, traits::eof())) return any ? LineRead::line : LineRead::end;
+        any = true;
+        if (traits::to_char_type(c) == '\n') return LineRead::line;
+        if (line.size() == MAX_LINE) return LineRead::too_long;
+        line.push_back(traits::to_char_type(c));
+    }
+}
+
+}  // namespace
+
 Reader::Reader(std::unique_ptr<std::istream> owned) : m_owned(std::move(owned)), m_in(m_owned.get()) {}
 
 Reader::Reader(std::istream& borrowed) : m_in(&borrowed) {}
@@ -228,11 +258,13 @@ Reader::Reader(std::istream& borrowed) : m_in(&borrowed) {}
 std::optional<Command> Reader::next() {
     std::string line;
     while (!m_ended) {
-        if (!std::getline(*m_in, line)) {
+        const LineRead read = read_line(*m_in, line);
+        if (read == LineRead::end) {
             m_ended = true;
             break;
         }
         ++m_line;
+        if (read == LineRead::too_long) fail("the line is longer than " + std::to_string(MAX_LINE) + " bytes");
         ParsedLine parsed = parse_line(line);
         if (!parsed.error.empty()) fail(parsed.error);
         if (parsed.command) return std::move(parsed.command);

@@ -3,6 +3,7 @@
 // input is in sdl_input.cpp.
 #include "display/sdl/sdl_display.h"
 
+#include "kernel/echo.h"
 #include <SDL_syswm.h>
 
 #include <algorithm>
@@ -57,7 +58,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     if (const char* s = std::getenv("BRIVEL_SCREEN"); s && *s) {
         windowed = parse_size(s);
         if (!windowed) {
-            std::fprintf(stderr, "brivel: BRIVEL_SCREEN=%s is not a screen size such as 800x600\n", s);
+            std::fprintf(stderr, "brivel: BRIVEL_SCREEN=%s is not a screen size such as 800x600\n", echo(s).c_str());
             return nullptr;
         }
     }
