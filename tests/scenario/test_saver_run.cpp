@@ -134,10 +134,14 @@ TEST(ProtectedSaver, RefusalOnAMovementTakesANewAnchor) {
     const std::string unprotect = "profile \"Screen Saver.Brivel Saver\" PWProtected 0\n";
     // 400,300 is refused (the prompt cancelled); the next movement there takes
     // the new anchor; 403,300 is within 3 of it, 405,300 is not.
+    // Each run turns protection off on its way, so each starts from the
+    // protected file again.
     const std::string refused = "move 400 300\nkey Escape\nmove 401 300\n";
     EXPECT_EQ(s.run({"/s"}, after_title(refused + unprotect + "move 403 300\n")).exit_code, STILL_RUNNING);
+    s.write_ini(PROTECTED);
     EXPECT_EQ(s.run({"/s"}, after_title(refused + unprotect + "move 405 300\n")).exit_code, CLOSED);
     // After a key the anchor (320, 240) stays: 4 pixels from it asks again.
+    s.write_ini(PROTECTED);
     EXPECT_EQ(s.run({"/s"}, after_title("key a\nkey Escape\n" + unprotect + "move 324 240\n")).exit_code, CLOSED);
 }
 
