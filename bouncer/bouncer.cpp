@@ -57,7 +57,7 @@ static UINT wBitmapTimer;
 static HBITMAP hBitmap;
 static HDC hDC;
 static HDC hMemoryDC;
-static BITMAP Bitmap;
+static BITMAP FAR Bitmap; /* in FAR_BSS (see bouncer.def) */
 
 /* ---- Settings ---- */
 

@@ -81,7 +81,9 @@ public:
             if (words.empty()) return false;
             (keyword == "CODE" ? m_facts.code_options : m_facts.data_options).assign(words.begin(), words.end());
         } else if (keyword == "SEGMENT") {
-            if (words.size() < 2) return false;
+            if (words.size() < 2 || words[0] == "-") return false;
+            for (const SegmentFacts& other : m_facts.segments)
+                if (other.name == words[0]) return false;
             SegmentFacts s{std::string(words[0]), words[1] == "-" ? "" : std::string(words[1]), {}};
             s.options.assign(words.begin() + 2, words.end());
             m_facts.segments.push_back(std::move(s));

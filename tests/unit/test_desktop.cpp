@@ -288,6 +288,8 @@ TEST(ModuleFacts, DamagedTextsAreRefusedWithTheLine) {
          "damaged .moddef section: line 3 (RESOURCE) is not understood"},
         {HEAD + "PROTMODE yes\nEND\n", "damaged .moddef section: line 3 (PROTMODE) is not understood"},
         {HEAD + "END now\n", "damaged .moddef section: line 3 (END) is not understood"},
+        {HEAD + "SEGMENT A -\nSEGMENT A B\nEND\n", "damaged .moddef section: line 4 (SEGMENT) is not understood"},
+        {HEAD + "SEGMENT A\nEND\n", "damaged .moddef section: line 3 (SEGMENT) is not understood"},
     };
     for (const auto& c : cases) EXPECT_EQ(reason_of(parse_module_facts(c.text)), c.reason) << c.text;
 }
@@ -324,6 +326,12 @@ TEST(ModuleFile, TheProgramCarriesItsDefinitionAndItsResources) {
     EXPECT_EQ(m.protected_mode, def.protected_mode);
     EXPECT_EQ(m.code_options, def.code_options);
     EXPECT_EQ(m.data_options, def.data_options);
+    ASSERT_EQ(m.segments.size(), def.segments.size());
+    for (size_t i = 0; i < def.segments.size(); ++i) {
+        EXPECT_EQ(m.segments[i].name, def.segments[i].name);
+        EXPECT_EQ(m.segments[i].class_name, def.segments[i].class_name);
+        EXPECT_EQ(m.segments[i].options, def.segments[i].options);
+    }
     EXPECT_EQ(m.heap_size, 4000);
     EXPECT_EQ(m.stack_size, 5000);
     EXPECT_EQ(m.imports, (std::vector<std::string>{"KERNEL", "GDI", "USER", "WIN87EM"}));
@@ -452,6 +460,7 @@ TEST(Desktop, InfoShowsTheModulesIdentity) {
         "Stack 5000 bytes",
         "Code segment MOVEABLE PRELOAD DISCARDABLE",
         "Data segment MOVEABLE PRELOAD MULTIPLE",
+        "Segment FAR_BSS, class FAR_BSS: MOVEABLE PRELOAD",
         "Imports KERNEL, GDI, USER, WIN87EM",
         "@1 SCREENSAVERPROC procedure ScreenSaverProc",
         "@2 SCREENSAVERCONFIGUREDIALOG procedure ScreenSaverConfigureDialog",

@@ -554,7 +554,8 @@ TEST_F(RcTest, ScriptErrorsNameTheLine) {
     // the one before twice, a chain of 300 macros, 300 parentheses.
     std::string doubling = "#define M0 x x\n", chain = "#define C0 1\n";
     for (int i = 1; i <= 24; ++i)
-        doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+        doubling +=
+            "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
     for (int i = 1; i < 300; ++i) chain += "#define C" + std::to_string(i) + " C" + std::to_string(i - 1) + "\n";
     const std::string parentheses = std::string(300, '(') + "1" + std::string(300, ')');
     const struct {
@@ -662,6 +663,11 @@ TEST(ModuleDefinition, BouncerDefinitionReadsAsWritten) {
     EXPECT_EQ(def.data_options, (std::vector<std::string>{"MOVEABLE", "PRELOAD", "MULTIPLE"}));
     EXPECT_EQ(def.heap_size, 4000);
     EXPECT_EQ(def.stack_size, 5000);
+    // The far uninitialised data, which holds the animation's bitmap record.
+    ASSERT_EQ(def.segments.size(), 1u);
+    EXPECT_EQ(def.segments[0].name, "FAR_BSS");
+    EXPECT_EQ(def.segments[0].class_name, "FAR_BSS");
+    EXPECT_EQ(def.segments[0].options, (std::vector<std::string>{"MOVEABLE", "PRELOAD"}));
     const std::vector<std::tuple<std::string, std::string, int>> expected = {
         {"SCREENSAVERPROC", "ScreenSaverProc", 1},
         {"SCREENSAVERCONFIGUREDIALOG", "ScreenSaverConfigureDialog", 2},
@@ -697,6 +703,25 @@ TEST(ModuleDefinition, EntryNamesAreUpperCasedAndOptionsKept) {
     EXPECT_EQ(def.segments[0].options, (std::vector<std::string>{"MOVEABLE", "PRELOAD"}));
 }
 
+TEST(ModuleDefinition, SegmentsOneALineWithTheOptionsOfTheirClass) {
+    const modimg::ModuleDefinition def = modimg::parse_definition(
+        "NAME M\nSEGMENTS\n  _TEXT2 CLASS 'CODE' moveable discardable MOVEABLE\n"
+        "  INIT_TEXT PRELOAD EXECUTEONLY\n  'FAR_DATA' CLASS 'FAR_DATA' FIXED READONLY\n  PLAIN\n"
+        "SEGMENTS 'LAST'\nHEAPSIZE 10\n",
+        "m.def");
+    std::vector<std::tuple<std::string, std::string, std::vector<std::string>>> got;
+    for (const modimg::Segment& s : def.segments) got.emplace_back(s.name, s.class_name, s.options);
+    const decltype(got) expected = {
+        {"_TEXT2", "CODE", {"MOVEABLE", "DISCARDABLE"}},
+        {"INIT_TEXT", "", {"PRELOAD", "EXECUTEONLY"}},
+        {"FAR_DATA", "FAR_DATA", {"FIXED", "READONLY"}},
+        {"PLAIN", "", {}},
+        {"LAST", "", {}},
+    };
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(def.heap_size, 10);
+}
+
 TEST(ModuleDefinition, ErrorsNameTheLine) {
     const struct {
         const char* text;
@@ -709,6 +734,15 @@ TEST(ModuleDefinition, ErrorsNameTheLine) {
         {"NAME A\nSTACKSIZE lots\n", "m.def:2: the stack size 'lots' is not a number"},
         {"NAME A\nDESCRIPTION 'open\n", "m.def:2: quoted text is not closed"},
         {"NAME A\nCODE MOVEABLE SHINY\n", "m.def:2: unknown CODE option 'SHINY'"},
+        {"NAME A\nDATA SINGLE MULTIPLE\n", "m.def:2: DATA cannot be both SINGLE and MULTIPLE"},
+        {"NAME A\nSEGMENTS\nHEAPSIZE 1\n", "m.def:2: SEGMENTS needs at least one segment"},
+        {"NAME A\nSEGMENTS\n  'FAR_BSS' CLASS 'FAR_BSS' MOVABLE PRELOAD\n",
+         "m.def:3: unknown data segment option 'MOVABLE'"},
+        {"NAME A\nSEGMENTS\n  _TEXT2 MULTIPLE\n", "m.def:3: unknown code segment option 'MULTIPLE'"},
+        {"NAME A\nSEGMENTS\n  X PRELOAD\n  x\n", "m.def:4: segment x is declared twice"},
+        {"NAME A\nSEGMENTS\n  X CLASS\n  'FAR_BSS'\n", "m.def:3: CLASS needs the class name of segment X"},
+        {"NAME A\nSEGMENTS\n  'FAR BSS'\n", "m.def:3: 'FAR BSS' is not a segment name"},
+        {"NAME A\nSEGMENTS\n  X CLASS 'D' FIXED MOVEABLE\n", "m.def:3: segment X cannot be both FIXED and MOVEABLE"},
         {"NAME A\n\nFOO\n", "m.def:3: unknown statement 'FOO'"},
         {"NAME A\nEXETYPE OS2\n", "m.def:2: only EXETYPE WINDOWS is supported"},
         {"DESCRIPTION 'x'\n", "m.def:1: the file has no NAME statement"},

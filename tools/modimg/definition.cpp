@@ -61,6 +61,12 @@ constexpr std::string_view DATA_OPTIONS[] = {"PRELOAD",        "LOADONCALL", "MO
                                              "NONDISCARDABLE", "READONLY",   "READWRITE", "NONE",  "SINGLE",
                                              "MULTIPLE",       "SHARED",     "NONSHARED"};
 
+// Options of which a segment can have one only.
+const std::vector<std::vector<std::string_view>> EXCLUSIVE = {
+    {"PRELOAD", "LOADONCALL"},      {"MOVEABLE", "FIXED"},           {"DISCARDABLE", "NONDISCARDABLE"},
+    {"EXECUTEONLY", "EXECUTEREAD"}, {"CONFORMING", "NONCONFORMING"}, {"READONLY", "READWRITE"},
+    {"NONE", "SINGLE", "MULTIPLE"}, {"SHARED", "NONSHARED"}};
+
 template <size_t N>
 bool is_one_of(const Word& w, const std::string_view (&words)[N]) {
     return !w.quoted && std::any_of(std::begin(words), std::end(words),
@@ -118,7 +124,7 @@ public:
             } else if (keyword == "STACKSIZE") {
                 m_def.stack_size = number(value(w, "the stack size"), "stack size");
             } else if (keyword == "SEGMENTS") {
-                segments();
+                segments(w);
             } else if (keyword == "EXPORTS") {
                 exports();
             } else {
@@ -165,24 +171,59 @@ private:
         while (more() && !is_one_of(peek(), STATEMENTS)) {
             const Word& o = m_words[m_at++];
             if (!is_one_of(o, allowed)) fail(o, "unknown " + what + " option '" + o.text + "'");
-            out.push_back(rc::upper_case(o.text));
+            add_option(out, o, what);
         }
         if (out.empty()) fail(keyword, what + " needs at least one option");
         return out;
     }
 
-    void segments() {
+    // One segment a line: its name, CLASS 'class' if any, then its options,
+    // which must be those of a code segment when the class is CODE or ends
+    // in CODE, as the linker takes it, or when there is no class (the class
+    // is CODE then), and those of a data segment otherwise. Keeping each
+    // segment on its own line is what tells a misspelt option from the name
+    // of the next segment.
+    void segments(const Word& keyword) {
+        const size_t before = m_def.segments.size();
         while (more() && !is_one_of(peek(), STATEMENTS)) {
+            const Word& name = m_words[m_at++];
+            if (!is_identifier(name.text)) fail(name, "'" + name.text + "' is not a segment name");
+            for (const Segment& other : m_def.segments)
+                if (rc::same_word(other.name, name.text)) fail(name, "segment " + name.text + " is declared twice");
             Segment s;
-            s.name = m_words[m_at++].text;
-            if (more() && rc::same_word(peek().text, "CLASS") && !peek().quoted) {
+            s.name = name.text;
+            if (on_line(name) && !peek().quoted && rc::same_word(peek().text, "CLASS")) {
                 const Word& c = m_words[m_at++];
-                s.class_name = value(c, "the class name").text;
+                if (!more() || peek().line != c.line || !is_identifier(peek().text))
+                    fail(c, "CLASS needs the class name of segment " + s.name);
+                s.class_name = m_words[m_at++].text;
             }
-            while (more() && (is_one_of(peek(), CODE_OPTIONS) || is_one_of(peek(), DATA_OPTIONS)))
-                s.options.push_back(rc::upper_case(m_words[m_at++].text));
+            const std::string cls = rc::upper_case(s.class_name);
+            const bool code = cls.empty() || cls.ends_with("CODE");
+            while (on_line(name) && !is_one_of(peek(), STATEMENTS)) {
+                const Word& o = m_words[m_at++];
+                if (!(code ? is_one_of(o, CODE_OPTIONS) : is_one_of(o, DATA_OPTIONS)))
+                    fail(o, "unknown " + std::string(code ? "code" : "data") + " segment option '" + o.text + "'");
+                add_option(s.options, o, "segment " + s.name);
+            }
             m_def.segments.push_back(std::move(s));
         }
+        if (m_def.segments.size() == before) fail(keyword, "SEGMENTS needs at least one segment");
+    }
+
+    bool on_line(const Word& w) const { return more() && peek().line == w.line; }
+
+    // An option once, and never with one that says the opposite.
+    void add_option(std::vector<std::string>& options, const Word& o, const std::string& what) const {
+        const std::string option = rc::upper_case(o.text);
+        if (std::find(options.begin(), options.end(), option) != options.end()) return;
+        for (const auto& group : EXCLUSIVE) {
+            if (std::find(group.begin(), group.end(), option) == group.end()) continue;
+            for (const std::string& other : options)
+                if (std::find(group.begin(), group.end(), other) != group.end())
+                    fail(o, what + " cannot be both " + other + " and " + option);
+        }
+        options.push_back(option);
     }
 
     void exports() {

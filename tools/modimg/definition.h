@@ -13,11 +13,16 @@
 //   DATA options        (PRELOAD LOADONCALL MOVEABLE FIXED DISCARDABLE
 //                        NONDISCARDABLE READONLY READWRITE NONE SINGLE
 //                        MULTIPLE SHARED NONSHARED)
-//   SEGMENTS  'name' [CLASS 'class'] options ...
+//   SEGMENTS            then one segment a line:
+//     'name' [CLASS 'class'] options   (the code options when the class is
+//                        CODE, ends in CODE or is not given; else the data
+//                        options)
 //   HEAPSIZE bytes
 //   STACKSIZE bytes
 //   EXPORTS   entryname [=internalname] @ordinal [RESIDENTNAME] [NODATA] [words] ...
 //
+// An option given twice counts once; two that contradict each other
+// (PRELOAD LOADONCALL, MOVEABLE FIXED, SINGLE MULTIPLE, ...) are an error.
 // Exported names are stored in upper case; the internal name, the program's
 // own name of the procedure, defaults to the entry name as written.
 #pragma once
