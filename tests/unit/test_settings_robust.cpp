@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include "kernel/profile_report.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -260,6 +262,79 @@ TEST_F(SettingsFolder, AnUnreadableFileReadsAsMissingAndIsNotReplaced) {
     EXPECT_EQ(read_file(ini()), before);
     EXPECT_EQ(mode_of(ini()), 0600u);
     EXPECT_EQ(folder_entries(m_dir), std::vector<std::string>{"control.ini"});
+}
+
+// The lines on stderr that the program's reads of the file gave.
+int unreadable_lines(const std::string& err, const fs::path& file) {
+    int n = 0;
+    for (std::size_t at = 0; (at = err.find("brivel: cannot read " + file.string() + ": ", at)) != std::string::npos;
+         ++at)
+        ++n;
+    return n;
+}
+
+// An unreadable file is said once when first found, again when its cause
+// changes or after the next input, never at each read; and the last
+// call's failure is what GetProfileFailure gives, until a call meets none.
+TEST_F(SettingsFolder, AnUnreadableFileIsSaidOnceAndAgainOnlyAfterAnInputOrAChange) {
+    const std::string file = ini().string();
+    fs::create_directory(ini());
+    auto read_three_times = [&file]() {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) GetPrivateProfileInt("A", "k", 0, file.c_str());
+        return testing::internal::GetCapturedStderr();
+    };
+    std::string err = read_three_times();
+    EXPECT_EQ(err, "brivel: cannot read " + file + ": Is a directory; its settings count as unset\n");
+    char why[300] = "#";
+    EXPECT_EQ(GetProfileFailure(why, sizeof why), static_cast<int>(file.size() + 16));
+    EXPECT_EQ(std::string(why), file + ": Is a directory");
+
+    EXPECT_EQ(unreadable_lines(read_three_times(), ini()), 0) << "said again with nothing new";
+    rt::profile_input_arrived();
+    EXPECT_EQ(unreadable_lines(read_three_times(), ini()), 1) << "not said after an input";
+
+    fs::remove(ini());
+    ASSERT_EQ(::mkfifo(ini().c_str(), 0600), 0);
+    err = read_three_times();
+    EXPECT_EQ(err, "brivel: cannot read " + file + ": not a regular file; its settings count as unset\n");
+
+    fs::remove(ini());
+    write_file(ini(), "[A]\nk=1\n");
+    EXPECT_EQ(read_three_times(), "");
+    EXPECT_EQ(GetProfileFailure(why, sizeof why), 0) << "a readable file left a failure behind";
+    EXPECT_EQ(std::string(why), "");
+    fs::remove(ini());
+    ASSERT_EQ(::mkfifo(ini().c_str(), 0600), 0);
+    EXPECT_EQ(unreadable_lines(read_three_times(), ini()), 1) << "unreadable again after being readable";
+}
+
+// A file its reader may not read: the failure says so in the system's words.
+TEST_F(SettingsFolder, AFileThatMayNotBeReadIsSaidToBeDeniedPermission) {
+    write_file(ini(), "[A]\nk=1\n");
+    ::chmod(ini().c_str(), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(m_dir.c_str(), NOBODY, NOBODY), 0);
+        ASSERT_EQ(::chown(ini().c_str(), NOBODY, NOBODY), 0);
+    }
+    const std::string file = ini().string();
+    auto check = [&file]() {
+        char why[300] = "";
+        GetPrivateProfileInt("A", "k", 0, file.c_str());
+        return GetProfileFailure(why, sizeof why) > 0 && std::string(why) == file + ": Permission denied" ? 0 : 1;
+    };
+    if (root) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(64);
+            ::_exit(check());
+        }
+        EXPECT_EQ(wait_for(pid), 0);
+    } else {
+        EXPECT_EQ(check(), 0);
+    }
 }
 
 // Whatever the umask, a new file is its owner's alone and a new Windows
