@@ -5,6 +5,13 @@
 // lock when the process ends, even by a crash. A starting process learns
 // whether any other holds it by trying, under a short exclusive gate lock,
 // to take the lock exclusively.
+//
+// The files lie in a folder that only the user can change: $XDG_RUNTIME_DIR,
+// or /tmp/brivel-UID, either one only when it is the user's own with no
+// access for group or others. A lock that another user could hold would let
+// that user end every saver of this one at its start, or hold it up before
+// its window; so without such a folder the program runs without the lock,
+// saying so on stderr, and the gate is waited for only a moment.
 #pragma once
 
 #include <string_view>
