@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ const Unreadable UNREADABLE[] = {
      },
      "File too large"},
 };
+
+void PrintTo(const Unreadable& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnreadableSettings : public ::testing::TestWithParam<Unreadable> {};
 
@@ -204,6 +209,10 @@ const WriteFailure WRITE_FAILURES[] = {
          return std::pair{s.dir() / "full", (s.dir() / "full").string() + ": No space left on device"};
      }},
 };
+
+void PrintTo(const WriteFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailedWrites : public ::testing::TestWithParam<WriteFailure> {};
 
