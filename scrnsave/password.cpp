@@ -30,6 +30,13 @@ static BOOL bInvalidUp = FALSE;   /* the prompt is running the notice */
 static BOOL bInvalidDone = FALSE; /* the notice has received its command */
 static FARPROC lpInvalidProc;
 
+/* Wrong passwords in a row at the prompt, and when the next try may come
+ * (GetTickCount). */
+#define FIRST_DELAY 1000L
+#define MAX_DELAY 30000L
+static int nWrongTries = 0;
+static DWORD dwNextTry = 0;
+
 /* Change-password dialog. */
 static HWND hOldEdit, hNewEdit, hRetypeEdit;
 static HWND hOldLabel, hNewLabel, hRetypeLabel;
@@ -104,6 +111,22 @@ static BOOL SameStoredForm(LPCSTR lpsz1, LPCSTR lpsz2) {
 
 /* ---- Unlock prompt ---- */
 
+/* The wait doubles with each wrong password in a row, up to MAX_DELAY. */
+static void StartTryDelay(void) {
+    LONG lDelay = FIRST_DELAY;
+    int i;
+
+    if (nWrongTries < 0x7FFF) nWrongTries++;
+    for (i = 1; i < nWrongTries && lDelay < MAX_DELAY; i++) lDelay *= 2;
+    if (lDelay > MAX_DELAY) lDelay = MAX_DELAY;
+    dwNextTry = GetTickCount() + (DWORD)lDelay;
+}
+
+BOOL PasswordTryAllowed(void) {
+    /* The difference, not the times themselves: the tick count wraps. */
+    return nWrongTries == 0 || (LONG)(GetTickCount() - dwNextTry) >= 0;
+}
+
 static void OpenPrompt(HWND hDlg) {
     RECT rc;
     SHORT cxScreen, cyScreen;
@@ -137,6 +160,7 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE hInst) {
     ConvertString(szTyped);
 
     if (SameStoredForm(szStored, szTyped)) {
+        nWrongTries = 0;
         EndDialog(hDlg, TRUE);
         return TRUE;
     }
@@ -151,6 +175,7 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE hInst) {
         lpInvalidProc = NULL;
     }
     bInvalidUp = FALSE;
+    StartTryDelay();
 
     GetSystemMenu(hDlg, TRUE);
     EndDialog(hDlg, FALSE);

@@ -102,6 +102,11 @@ DWORD CALLBACK HELPMESSAGEFILTERHOOKFUNCTION(int nCode, WPARAM wParam, LPMSG lpM
 BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+/* FALSE while the wait after a wrong password at the unlock prompt runs:
+ * 1, 2, 4, 8 and 16 seconds after the first five in a row, 30 after each
+ * one past them, counted from the close of the notice; the right password
+ * starts the count again. The prompt is not opened again meanwhile. */
+BOOL PasswordTryAllowed(void);
 
 /* ---- The arrow control ---- */
 /* A small up/down spin control of the class "cpArrow": a press on a half

@@ -137,6 +137,8 @@ BOOL fnGetPassword(HWND hWnd) {
 
     hInst = (HINSTANCE)GetWindowWord(hWnd, GWW_HINSTANCE);
     if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile)) return TRUE;
+    /* Guessing is slowed down: the input that asks too early is spent. */
+    if (!PasswordTryAllowed()) return FALSE;
 
     fpDialog = MakeProcInstance((FARPROC)DLGGETPASSWORD, hInst);
     if (!fpDialog) return FALSE;
