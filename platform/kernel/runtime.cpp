@@ -50,12 +50,14 @@ LiveCounts Runtime::live_counts() const {
 }
 
 namespace {
-bool in_range(UINT message, UINT min, UINT max) { return (min == 0 && max == 0) || (message >= min && message <= max); }
+bool in_range(UINT message, UINT min, UINT max) {
+    return (min == 0 && max == 0) || (message >= min && message <= max);
+}
 }  // namespace
 
 std::optional<MSG> Runtime::take_paint(HWND filter, bool) {
     for (const auto& [value, w] : m_windows.table()) {
-        if (w->update.empty() || !m_windows.really_visible(*w)) continue;
+        if ((w->update.empty() && !w->frame_pending) || !m_windows.really_visible(*w)) continue;
         if (filter && w->hwnd != filter && !m_windows.is_descendant(filter, w->hwnd)) continue;
         MSG m{};
         m.hwnd = w->hwnd;
@@ -142,13 +144,17 @@ void* Runtime::far_pointer(LPARAM token) const {
 }
 
 FarPointer::FarPointer(Runtime& rt, const void* p) : m_rt(rt), m_token(rt.lend_pointer(p)) {}
-FarPointer::~FarPointer() { m_rt.return_pointer(m_token); }
+FarPointer::~FarPointer() {
+    m_rt.return_pointer(m_token);
+}
 
 void Runtime::flush() {
     m_display->capture_mouse(bool(m_input.capture));
     m_compositor.compose_and_present(m_windows, *m_display, m_input.active);
 }
 
-void Runtime::invalidate_screen() { m_compositor.mark(screen_rect()); }
+void Runtime::invalidate_screen() {
+    m_compositor.mark(screen_rect());
+}
 
 }  // namespace rt

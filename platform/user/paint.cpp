@@ -38,6 +38,12 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     Window* w = rt.windows().find(hwnd);
     if (!w || !ps) return 0;
     *ps = {};
+    if (w->frame_pending) {
+        w->frame_pending = false;
+        rt.send(hwnd, WM_NCPAINT, 0, 0);
+        w = rt.windows().find(hwnd);
+        if (!w) return 0;
+    }
     rt::Rect update = w->update.intersect(client_local(rt, *w));
     const bool erase = w->erase_pending;
     w->update = {};
@@ -50,8 +56,10 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     ps->hdc = hdc;
     ps->rcPaint = {int16_t(update.left), int16_t(update.top), int16_t(update.right), int16_t(update.bottom)};
     ps->fErase = TRUE;
-    if (erase && !update.empty()) ps->fErase = rt.send(hwnd, WM_ERASEBKGND, WPARAM(hdc.value), 0) ? FALSE : TRUE;
-    else if (!erase) ps->fErase = FALSE;
+    if (erase && !update.empty())
+        ps->fErase = rt.send(hwnd, WM_ERASEBKGND, WPARAM(hdc.value), 0) ? FALSE : TRUE;
+    else if (!erase)
+        ps->fErase = FALSE;
     return hdc;
 }
 
@@ -69,12 +77,14 @@ void WINAPI InvalidateRect(HWND hwnd, LPCRECT rc, BOOL erase) {
     w->update = w->update.unite(area);
     if (erase) w->erase_pending = true;
     // Children lie on the parent's surface: what is invalid in the parent
-    // under a child is invalid in the child too.
+    // under a child is invalid in the child too, its frame included.
     for (HWND c : w->children) {
-        const Window* child = rt.windows().find(c);
+        Window* child = rt.windows().find(c);
         if (!child || !child->visible()) continue;
         rt::Rect cr = child->rect.intersect(area);
         if (cr.empty()) continue;
+        const rt::Rect in = rt::WindowManager::frame_insets(child->style, child->ex_style);
+        if (in.left || in.top || in.right || in.bottom) child->frame_pending = true;
         RECT local{int16_t(cr.left - child->rect.left), int16_t(cr.top - child->rect.top),
                    int16_t(cr.right - child->rect.left), int16_t(cr.bottom - child->rect.top)};
         InvalidateRect(c, &local, erase);
@@ -88,6 +98,7 @@ void WINAPI ValidateRect(HWND hwnd, LPCRECT rc) {
     if (!rc) {
         w->update = {};
         w->erase_pending = false;
+        w->frame_pending = false;
         return;
     }
     // The update region is one rectangle: validating a part that covers it
@@ -97,11 +108,16 @@ void WINAPI ValidateRect(HWND hwnd, LPCRECT rc) {
     if (v.intersect(u) == u) {
         u = {};
         w->erase_pending = false;
+        w->frame_pending = false;
     } else if (v.left <= u.left && v.right >= u.right) {
-        if (v.top <= u.top && v.bottom > u.top) u.top = v.bottom;
-        else if (v.bottom >= u.bottom && v.top < u.bottom) u.bottom = v.top;
+        if (v.top <= u.top && v.bottom > u.top)
+            u.top = v.bottom;
+        else if (v.bottom >= u.bottom && v.top < u.bottom)
+            u.bottom = v.top;
     } else if (v.top <= u.top && v.bottom >= u.bottom) {
-        if (v.left <= u.left && v.right > u.left) u.left = v.right;
-        else if (v.right >= u.right && v.left < u.right) u.right = v.left;
+        if (v.left <= u.left && v.right > u.left)
+            u.left = v.right;
+        else if (v.right >= u.right && v.left < u.right)
+            u.right = v.left;
     }
 }

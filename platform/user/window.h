@@ -47,10 +47,10 @@ struct DialogState {
     DLGPROC proc = nullptr;
     bool ended = false;
     int result = 0;
-    WORD default_id = IDOK;  // DM_GETDEFID's answer
-    HFONT font = 0;          // the template's font, deleted with the dialog
-    HWND last_focus = 0;     // the control to give the focus back to
-    HWND owner_disabled = 0; // the owner this dialog disabled, enabled again at its end
+    WORD default_id = IDOK;   // DM_GETDEFID's answer
+    HFONT font = 0;           // the template's font, deleted with the dialog
+    HWND last_focus = 0;      // the control to give the focus back to
+    HWND owner_disabled = 0;  // the owner this dialog disabled, enabled again at its end
 };
 
 struct Window {
@@ -72,8 +72,12 @@ struct Window {
     std::unique_ptr<ControlState> control;  // set by the standard controls' procedures
 
     // Painting.
-    Rect update;             // client coordinates; empty when valid
+    Rect update;  // client coordinates; empty when valid
     bool erase_pending = false;
+    // A child's frame lies on its parent's client area, so whatever paints
+    // there (the parent's erase first of all) may have covered it: the
+    // frame is drawn again (WM_NCPAINT) with the child's next paint.
+    bool frame_pending = false;
     bool destroying = false;
 
     // Top-level windows only: the pixels of the window and its children.

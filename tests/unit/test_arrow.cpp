@@ -34,10 +34,11 @@ namespace fs = std::filesystem;
 // control's top is screen row 100.
 constexpr rt::Rect DIALOG_CLIENT{100, 90, 360, 210};
 constexpr WORD ID_NUMBER = 300;
-constexpr WORD ID_ARROW = 301;    // 15 by 15: screen x 170..184, rows 100..114
-constexpr WORD ID_TALL = 302;     // 15 by 30: screen x 200..214, rows 100..129
-constexpr WORD ID_DBLCLKS = 305;  // ARROWCONTROLPROC in a class that takes double clicks: x 290..304
-constexpr int X = 177;            // the first control's middle column
+constexpr WORD ID_ARROW = 301;     // 15 by 15: screen x 170..184, rows 100..114
+constexpr WORD ID_TALL = 302;      // 15 by 30: screen x 200..214, rows 100..129
+constexpr WORD ID_DBLCLKS = 305;   // ARROWCONTROLPROC in a class that takes double clicks: x 290..304
+constexpr WORD ID_BORDERED = 306;  // with WS_BORDER, 17 by 17: screen x 230..246, rows 140..156
+constexpr int X = 177;             // the first control's middle column
 constexpr int UPPER = 103, MIDDLE = 107, LOWER = 111;
 constexpr int OFF = 160;  // a row below every control
 
@@ -163,6 +164,7 @@ protected:
             {{70, 10, 85, 25}, ID_ARROW, WS_VISIBLE, ARROWCLASSNAME, ""},
             {{100, 10, 115, 40}, ID_TALL, WS_VISIBLE, ARROWCLASSNAME, ""},
             {{190, 10, 205, 25}, ID_DBLCLKS, WS_VISIBLE, "cpArrowDblclks", ""},
+            {{130, 50, 147, 67}, ID_BORDERED, WS_VISIBLE | WS_BORDER, ARROWCLASSNAME, ""},
             {{10, 80, 80, 100}, IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, "Button", "Cancel"},
         };
         HWND dlg = rt::make_dialog(runtime(), instance(), WS_POPUP | WS_CAPTION | DS_MODALFRAME, "", "Spin",
@@ -332,6 +334,41 @@ TEST_F(LeftReleaseDuringARightPress, IsIgnoredAndTheRightReleaseEndsIt) {
     EXPECT_EQ(run(), IDCANCEL);
     EXPECT_EQ(rhythm(), "0:2 200:2 220:8");
     EXPECT_EQ(g_notes.back().value, 70);
+    expect_idle();
+}
+
+// The dialog's controls exist before the dialog is shown, as in every
+// dialog: the bordered one must show its border all the same, and keep it
+// while a half is pressed.
+class BorderedControl : public ArrowDialog {
+protected:
+    BorderedControl()
+        : ArrowDialog("snapshot shown.png\nmove" + at(238, 144) + "press left\nsnapshot upper.png\nrelease left\n" +
+                      "move" + at(238, 152) + "press left\nsnapshot lower.png\nrelease left\nkey Escape\n") {}
+
+    // What a snapshot shows of the control's frame and halves: 'B' where all
+    // its border is black, else '-'; then 'U' or 'L' for an inverted half.
+    static std::string looks(const Shot& s) {
+        if (s.rgb.empty()) return "no snapshot";
+        bool border = true;
+        for (int i = 0; i < 17; ++i)
+            for (const COLORREF c : {s.at(230 + i, 140), s.at(230 + i, 156), s.at(230, 140 + i), s.at(246, 140 + i)})
+                border = border && c == RGB(0, 0, 0);
+        std::string out = border ? "B" : "-";
+        if (s.at(232, 142) == FACE_INVERTED) out += "U";
+        if (s.at(232, 154) == FACE_INVERTED) out += "L";
+        return out;
+    }
+};
+
+TEST_F(BorderedControl, ShowsItsBorderAndSendsAndInvertsEachHalfInsideIt) {
+    EXPECT_EQ(run(), IDCANCEL);
+    EXPECT_EQ(looks(shot("shown.png")), "B");
+    EXPECT_EQ(shot("shown.png").at(232, 142), FACE) << "the face starts inside the border";
+    EXPECT_EQ(looks(shot("upper.png")), "BU");
+    EXPECT_EQ(looks(shot("lower.png")), "BL");
+    EXPECT_EQ(rhythm(), "0:0 0:8 0:1 0:8");
+    for (const Note& n : g_notes) EXPECT_EQ(n.id, ID_BORDERED);
     expect_idle();
 }
 
