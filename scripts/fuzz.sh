@@ -20,8 +20,6 @@ targets=("$@")
 bash scripts/configure-asan.sh
 cmake --build build-asan --parallel "$(nproc)" --target "${targets[@]/#/brivel_fuzz_}"
 
-# The system libraries' own caches are not leaks of the program.
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 # The corpus copies and the targets' own files (TMPDIR) go in memory where
 # the machine has a tmpfs; all of it goes at the end, also what a target that
 # stopped on a finding could not remove itself.
