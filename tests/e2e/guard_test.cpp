@@ -133,6 +133,10 @@ struct WindowAttack {
     const char* said;  // what the saver says of it, where it had to act
 };
 
+void PrintTo(const WindowAttack& a, std::ostream* os) {
+    *os << a.name;
+}
+
 class WindowAttacks : public GuardOnXvfb, public ::testing::WithParamInterface<WindowAttack> {};
 
 TEST_P(WindowAttacks, TheSaverTakesItsPlaceBackAndSaysWhatHappened) {

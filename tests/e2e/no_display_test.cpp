@@ -40,6 +40,10 @@ struct FallbackCase {
     const char* said;
 };
 
+void PrintTo(const FallbackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RunWithoutADisplay : public ::testing::TestWithParam<FallbackCase> {};
 
 TEST_P(RunWithoutADisplay, FollowsTheCommandLine) {
