@@ -152,14 +152,18 @@ static void OpenPrompt(HWND hDlg) {
 static BOOL CheckPassword(HWND hDlg, HINSTANCE hInst) {
     char szTyped[PASSWORDBUF];
     char szStored[PASSWORDBUF];
+    BOOL fRight;
 
     szTyped[0] = '\0';
     szStored[0] = '\0';
     GetDlgItemText(hDlg, IDC_PROMPTEDIT, szTyped, sizeof(szTyped));
     GetPrivateProfileString(szScreenSaver, szPassword, "", szStored, sizeof(szStored), szIniFile);
     ConvertString(szTyped);
+    fRight = SameStoredForm(szStored, szTyped);
+    SecureZeroMemory(szTyped, sizeof(szTyped));
+    SecureZeroMemory(szStored, sizeof(szStored));
 
-    if (SameStoredForm(szStored, szTyped)) {
+    if (fRight) {
         nWrongTries = 0;
         EndDialog(hDlg, TRUE);
         return TRUE;
@@ -304,6 +308,7 @@ static void OldFieldChanged(HWND hDlg) {
     szBuf[0] = '\0';
     GetDlgItemText(hDlg, IDC_OLDEDIT, szBuf, sizeof(szBuf));
     fEnable = szBuf[0] ? TRUE : FALSE;
+    SecureZeroMemory(szBuf, sizeof(szBuf));
     EnableWindow(hNewEdit, fEnable);
     EnableWindow(hNewLabel, fEnable);
     EnableWindow(hRetypeEdit, fEnable);
@@ -314,15 +319,25 @@ static void OldFieldChanged(HWND hDlg) {
  * text; in change mode OK stays usable. */
 static void NewFieldChanged(HWND hDlg) {
     char szBuf[PASSWORDBUF];
+    BOOL fText;
 
     szBuf[0] = '\0';
     GetDlgItemText(hDlg, IDC_NEWEDIT, szBuf, sizeof(szBuf));
+    fText = szBuf[0] ? TRUE : FALSE;
+    SecureZeroMemory(szBuf, sizeof(szBuf));
     if (szStoredPW[0]) {
         EnableWindow(hOKButton, TRUE);
     } else {
-        SendMessage(hDlg, DM_SETDEFID, szBuf[0] ? IDOK : IDCANCEL, 0);
-        EnableWindow(hOKButton, szBuf[0] ? TRUE : FALSE);
+        SendMessage(hDlg, DM_SETDEFID, fText ? IDOK : IDCANCEL, 0);
+        EnableWindow(hOKButton, fText);
     }
+}
+
+/* The three buffers of ConfirmPassword, wiped before any dialog runs. */
+static void WipeConfirmBuffers(LPSTR szOld, LPSTR szNew, LPSTR szRetype) {
+    SecureZeroMemory(szOld, PASSWORDBUF);
+    SecureZeroMemory(szNew, PASSWORDBUF);
+    SecureZeroMemory(szRetype, PASSWORDBUF);
 }
 
 /* OK: check the old password (change mode), then that New and Retype agree,
@@ -331,6 +346,7 @@ static BOOL ConfirmPassword(HWND hDlg) {
     char szOld[PASSWORDBUF];
     char szNew[PASSWORDBUF];
     char szRetype[PASSWORDBUF];
+    BOOL fStored;
 
     szOld[0] = '\0';
     szNew[0] = '\0';
@@ -341,6 +357,7 @@ static BOOL ConfirmPassword(HWND hDlg) {
     GetDlgItemText(hDlg, IDC_RETYPEEDIT, szRetype, sizeof(szRetype));
 
     if (szStoredPW[0] && !SameStoredForm(szOld, szStoredPW)) {
+        WipeConfirmBuffers(szOld, szNew, szRetype);
         MessageBox(hDlg, szBadOldPW, szChangePW, MB_ICONHAND);
         SetDlgItemText(hDlg, IDC_NEWEDIT, "");
         SetDlgItemText(hDlg, IDC_RETYPEEDIT, "");
@@ -352,6 +369,7 @@ static BOOL ConfirmPassword(HWND hDlg) {
     /* Typed twice alike but for case is the same password: it is upper-cased
      * before it is stored. */
     if (lstrcmpi(szNew, szRetype)) {
+        WipeConfirmBuffers(szOld, szNew, szRetype);
         MessageBox(hDlg, szDifferentPW, szChangePW, MB_ICONHAND);
         SetDlgItemText(hDlg, IDC_NEWEDIT, "");
         SetDlgItemText(hDlg, IDC_RETYPEEDIT, "");
@@ -362,7 +380,9 @@ static BOOL ConfirmPassword(HWND hDlg) {
     ConvertString(szNew);
     /* A password that was not stored is said at once, and the dialog stays
      * open with what was typed, to try again or cancel. */
-    if (!WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile)) {
+    fStored = WritePrivateProfileString(szScreenSaver, szPassword, szNew, szIniFile);
+    WipeConfirmBuffers(szOld, szNew, szRetype);
+    if (!fStored) {
         SettingsNotSaved(hDlg);
         return FALSE;
     }

@@ -759,6 +759,10 @@ LPSTR WINAPI lstrcpy(LPSTR lpszDest, LPCSTR lpszSrc);
 LPSTR WINAPI lstrcat(LPSTR lpszDest, LPCSTR lpszSrc);
 LPSTR WINAPI AnsiUpper(LPSTR lpsz);
 LPSTR WINAPI AnsiLower(LPSTR lpsz);
+/* Zeroes cb bytes at lpMem, and unlike a plain fill is never left out by the
+ * compiler because the memory is not read again: for buffers that held a
+ * password, to be wiped as soon as they have served. */
+void WINAPI SecureZeroMemory(LPVOID lpMem, DWORD cb);
 int CDECL wsprintf(LPSTR lpszOut, LPCSTR lpszFormat, ...);
 UINT WINAPI GetWindowsDirectory(LPSTR lpszBuffer, UINT cbBuffer);
 UINT WINAPI GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LPCSTR lpszFileName);

@@ -7,12 +7,17 @@
 // EN_MAXTEXT, when it would pass the limit or, without ES_AUTOHSCROLL,
 // when the text would no longer fit in the field. A password field
 // (ES_PASSWORD) shows and measures one '*' for each character and never
-// draws the text itself. Every change of the text, the program's own
+// draws the text itself. The text may be a password: every buffer that held
+// it is wiped as it is given up (a replaced text, a working copy, the
+// window's own text when the window goes). Every change of the text, the program's own
 // included, is followed by EN_CHANGE.
 #include "user/controls/control.h"
 #include "user/controls/draw3d.h"
 
+#include "kernel/wipe.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace rt {
 
@@ -44,6 +49,16 @@ std::string& text_of(HWND hwnd) {
 std::string shown(HWND hwnd, const std::string& text) {
     if (style_of(hwnd) & ES_PASSWORD) return std::string(text.size(), '*');
     return text;
+}
+
+// Makes `value` the field's text, wiping the old one in its whole buffer
+// first: the bytes past a shorter text and a buffer given up for a longer
+// one would keep it. `value` is left wiped.
+void store_text(HWND hwnd, std::string& value) {
+    std::string& text = text_of(hwnd);
+    wipe(text);
+    text = value;
+    wipe(value);
 }
 
 int sel_min(const EditState& s) {
@@ -94,20 +109,22 @@ void refuse(HWND hwnd) {
 // Replaces the selection with `insert`; false (and nothing changed) when
 // the result would pass the limit or not fit.
 bool replace_selection(HWND hwnd, EditState& s, const std::string& insert) {
-    std::string text = text_of(hwnd);
+    const std::string& now = text_of(hwnd);
     const int from = sel_min(s), to = sel_max(s);
-    if (!insert.empty()) {
-        if (int(text.size()) - (to - from) + int(insert.size()) > s.limit) return false;
-        std::string next = text;
-        next.replace(size_t(from), size_t(to - from), insert);
-        if (!(style_of(hwnd) & ES_AUTOHSCROLL)) {
-            MeasureDc m(hwnd, s.font);
-            const std::string look = shown(hwnd, next);
-            if (m.width(look, look.size()) > room(hwnd)) return false;
+    if (!insert.empty() && int(now.size()) - (to - from) + int(insert.size()) > s.limit) return false;
+    // Built in a buffer of its final size, so that it is never moved.
+    std::string next;
+    next.reserve(now.size() - size_t(to - from) + insert.size());
+    next.append(now, 0, size_t(from)).append(insert).append(now, size_t(to), std::string::npos);
+    if (!insert.empty() && !(style_of(hwnd) & ES_AUTOHSCROLL)) {
+        MeasureDc m(hwnd, s.font);
+        const std::string look = shown(hwnd, next);
+        if (m.width(look, look.size()) > room(hwnd)) {
+            wipe(next);
+            return false;
         }
     }
-    text.replace(size_t(from), size_t(to - from), insert);
-    text_of(hwnd) = text;
+    store_text(hwnd, next);
     s.anchor = s.caret = from + int(insert.size());
     changed_view(hwnd, s);
     return true;
@@ -239,9 +256,15 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE: {
             std::string& text = text_of(hwnd);
-            if (int(text.size()) > s->limit) text.resize(size_t(s->limit));
+            if (int(text.size()) > s->limit) {
+                wipe(text.data() + s->limit, text.size() - size_t(s->limit));
+                text.resize(size_t(s->limit));
+            }
             return 0;
         }
+        case WM_NCDESTROY:
+            wipe(text_of(hwnd));
+            return DefWindowProc(hwnd, msg, wParam, lParam);
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
         case WM_ERASEBKGND:
@@ -264,9 +287,8 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SETTEXT: {
             const char* text = static_cast<const char*>(Runtime::get().far_pointer(lParam));
-            std::string value = text ? text : "";
-            if (int(value.size()) > s->limit) value.resize(size_t(s->limit));
-            text_of(hwnd) = value;
+            std::string value(text ? text : "", text ? std::min(std::strlen(text), size_t(s->limit)) : 0);
+            store_text(hwnd, value);
             s->anchor = s->caret = 0;
             s->scroll = 0;
             InvalidateRect(hwnd, nullptr, FALSE);
