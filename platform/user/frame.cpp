@@ -238,6 +238,10 @@ void system_key(Runtime& rt, HWND hwnd, WPARAM vk, LPARAM lParam) {
     rt.send(rt.windows().top_level(*w)->hwnd, WM_SYSCOMMAND, command, argument);
 }
 
+void post_task_list(Runtime& rt) {
+    if (rt.input().active) PostMessage(rt.input().active, WM_SYSCOMMAND, SC_TASKLIST, 0);
+}
+
 }  // namespace rt
 
 HDC WINAPI GetWindowDC(HWND hwnd) {

@@ -41,6 +41,10 @@ void system_command(Runtime& rt, HWND hwnd, WPARAM command, LPARAM lParam);
 // window that the key's window belongs to.
 void system_key(Runtime& rt, HWND hwnd, WPARAM vk, LPARAM lParam);
 
+// The task-list command that Ctrl+Esc and the system menu's Switch To...
+// give: WM_SYSCOMMAND SC_TASKLIST posted to the active window.
+void post_task_list(Runtime& rt);
+
 // A screen point as a message's long parameter carries it, and back.
 inline LPARAM point_lparam(Point p) {
     return MAKELONG(WORD(int16_t(p.x)), WORD(int16_t(p.y)));

@@ -21,6 +21,7 @@
 #include "kernel/runtime.h"
 
 #include "kernel/profile_report.h"
+#include "user/frame.h"
 
 #include <algorithm>
 
@@ -243,7 +244,7 @@ void Runtime::deliver_key(const InputEvent& e) {
     const bool was_down = m_input.keys[vk];
     m_input.keys[vk] = down;
     if (down && vk == VK_ESCAPE && m_input.keys[VK_CONTROL]) {
-        if (m_input.active) PostMessage(m_input.active, WM_SYSCOMMAND, SC_TASKLIST, 0);
+        post_task_list(*this);
         return;
     }
     const bool alt = m_input.keys[VK_MENU] || vk == VK_MENU;

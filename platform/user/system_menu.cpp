@@ -4,8 +4,10 @@
 // filters first (MSGF_MENU); keys and the mouse work the menu; everything
 // else is dispatched as usual, so the windows behind keep running.
 //
+// Its items are Move, Close, a separator and Switch To... . An item's text
+// holds its key after a tab, drawn against the right edge, as in every menu.
 // Up and Down move the selection (a greyed item can be selected but not
-// chosen), Enter or an item's letter chooses, Escape, Alt or a click
+// chosen, a separator not even selected), Enter or an item's letter chooses, Escape, Alt or a click
 // outside closes it. A press on the box opens it; releasing the button on
 // an item chooses that item, and a second press on the box soon after the
 // first is a double click, which closes the window.
@@ -27,14 +29,21 @@ constexpr int MARGIN_LEFT = 12;  // room for a check mark, as every menu has
 constexpr int MARGIN_RIGHT = 12;
 constexpr int ACCELERATOR_GAP = 24;
 constexpr int ITEM_PADDING = 4;
+constexpr int SEPARATOR_HEIGHT = 8;  // a line across the menu in the middle
 constexpr uint64_t DOUBLE_CLICK_MS = 500;
 
 struct MenuItem {
-    std::string label;        // with its "&" mnemonic
-    std::string accelerator;  // the key shown at the right, if any
+    std::string text;  // "&Label" or "&Label\tKey"; empty for a separator
     WORD command = 0;
     bool enabled = true;
     Rect rect;  // client coordinates
+
+    bool separator() const { return text.empty(); }
+    std::string label() const { return text.substr(0, text.find('\t')); }
+    std::string accelerator() const {
+        const size_t tab = text.find('\t');
+        return tab == std::string::npos ? "" : text.substr(tab + 1);
+    }
 };
 
 // What the menu shows; the loop owns it, the popup window points to it.
@@ -68,13 +77,20 @@ void paint_menu(HDC dc, const MenuState& s) {
         HBRUSH back = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
         FillRect(dc, &r, back);
         DeleteObject(back);
+        if (item.separator()) {
+            HBRUSH line = CreateSolidBrush(GetSysColor(COLOR_MENUTEXT));
+            RECT l{r.left, int16_t((r.top + r.bottom) / 2), r.right, int16_t((r.top + r.bottom) / 2 + 1)};
+            FillRect(dc, &l, line);
+            DeleteObject(line);
+            continue;
+        }
         SetTextColor(dc, GetSysColor(!item.enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
         RECT text = r;
         text.left = int16_t(text.left + MARGIN_LEFT);
         text.right = int16_t(text.right - MARGIN_RIGHT);
-        DrawText(dc, item.label.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        if (!item.accelerator.empty())
-            DrawText(dc, item.accelerator.c_str(), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawText(dc, item.label().c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        const std::string key = item.accelerator();
+        if (!key.empty()) DrawText(dc, key.c_str(), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 }
 
@@ -133,15 +149,16 @@ Point lay_out(MenuState& s) {
     const int item_h = (tm.tmHeight > 0 ? tm.tmHeight : 16) + ITEM_PADDING;
     int label_w = 0, accel_w = 0;
     for (const MenuItem& item : s.items) {
-        label_w = std::max(label_w, text_width(dc, without_prefix(item.label)));
-        accel_w = std::max(accel_w, text_width(dc, item.accelerator));
+        label_w = std::max(label_w, text_width(dc, without_prefix(item.label())));
+        accel_w = std::max(accel_w, text_width(dc, item.accelerator()));
     }
     DeleteDC(dc);
     const int width = MARGIN_LEFT + label_w + (accel_w ? ACCELERATOR_GAP + accel_w : 0) + MARGIN_RIGHT;
     int y = 0;
     for (MenuItem& item : s.items) {
-        item.rect = {0, y, width, y + item_h};
-        y += item_h;
+        const int h = item.separator() ? SEPARATOR_HEIGHT : item_h;
+        item.rect = {0, y, width, y + h};
+        y += h;
     }
     return {width, y};
 }
@@ -151,7 +168,7 @@ int item_at(Runtime& rt, HWND menu, const MenuState& s, Point screen) {
     if (!w) return -1;
     const Rect c = rt.windows().client_rect(*w);
     for (size_t i = 0; i < s.items.size(); ++i)
-        if (s.items[i].rect.offset(c.left, c.top).contains(screen)) return int(i);
+        if (!s.items[i].separator() && s.items[i].rect.offset(c.left, c.top).contains(screen)) return int(i);
     return -1;
 }
 
@@ -178,8 +195,10 @@ void run_system_menu(Runtime& rt, HWND hwnd, std::optional<Point> press) {
 
     MenuState state;
     const bool close_grayed = w->has_system_menu_state && w->system_menu.close_grayed;
-    state.items.push_back({"&Move", "", SC_MOVE, true, {}});
-    state.items.push_back({"&Close", "Alt+F4", SC_CLOSE, !close_grayed, {}});
+    state.items.push_back({"&Move", SC_MOVE, true, {}});
+    state.items.push_back({"&Close\tAlt+F4", SC_CLOSE, !close_grayed, {}});
+    state.items.push_back({"", 0, false, {}});
+    state.items.push_back({"S&witch To...\tCtrl+Esc", SC_TASKLIST, true, {}});
     const Point client = lay_out(state);
 
     // Under the box, its top line on the caption's underline; kept on the screen.
@@ -210,11 +229,18 @@ void run_system_menu(Runtime& rt, HWND hwnd, std::optional<Point> press) {
     };
     WORD chosen = 0;
     auto choose = [&](int i) {
-        if (i < 0 || !state.items[size_t(i)].enabled) return false;  // a greyed item cannot be chosen
+        if (i < 0 || !state.items[size_t(i)].enabled) return false;  // a greyed item (or a line) cannot be chosen
         chosen = state.items[size_t(i)].command;
         return true;
     };
     const int count = int(state.items.size());
+    // The next item up or down from `from` that is not a separator.
+    auto step = [&](int from, int by) {
+        int i = from < 0 ? (by > 0 ? -1 : count) : from;
+        do i = (i + by + count) % count;
+        while (state.items[size_t(i)].separator());
+        return i;
+    };
     for (bool open = true; open;) {
         if (!rt.windows().find(menu) || GetCapture() != menu || !IsWindowVisible(hwnd)) break;
         MSG m;
@@ -234,17 +260,17 @@ void run_system_menu(Runtime& rt, HWND hwnd, std::optional<Point> press) {
                     if (!(m.lParam & (1L << 30))) open = false;  // a fresh press of Alt, not Alt held since opening
                     break;
                 case VK_UP:
-                    select(state.selected <= 0 ? count - 1 : state.selected - 1);
+                    select(step(state.selected, -1));
                     break;
                 case VK_DOWN:
-                    select(state.selected < 0 || state.selected >= count - 1 ? 0 : state.selected + 1);
+                    select(step(state.selected, 1));
                     break;
                 case VK_RETURN:
                     open = !choose(state.selected);
                     break;
                 default:
                     for (int i = 0; i < count; ++i)
-                        if (mnemonic(state.items[size_t(i)].label) == char(m.wParam)) {
+                        if (mnemonic(state.items[size_t(i)].label()) == char(m.wParam)) {
                             select(i);
                             open = !choose(i);
                             break;
@@ -277,7 +303,10 @@ void run_system_menu(Runtime& rt, HWND hwnd, std::optional<Point> press) {
         DestroyWindow(menu);
     }
     show_sysmenu_box_pressed(rt, hwnd, false);
-    if (chosen && rt.windows().find(hwnd)) rt.send(hwnd, WM_SYSCOMMAND, chosen, 0);
+    if (chosen == SC_TASKLIST)
+        post_task_list(rt);  // as Ctrl+Esc, which the item names
+    else if (chosen && rt.windows().find(hwnd))
+        rt.send(hwnd, WM_SYSCOMMAND, chosen, 0);
 }
 
 }  // namespace rt

@@ -1,5 +1,5 @@
 // The system menu: the small popup that opens under a window's system-menu
-// box, with Move and Close, and the modal loop that runs it.
+// box, with Move, Close and Switch To..., and the modal loop that runs it.
 #pragma once
 
 #include "kernel/runtime.h"

@@ -85,15 +85,15 @@ TEST_P(Unlock, EndsTheSaverOnlyForTheRightPassword) {
 
 INSTANTIATE_TEST_SUITE_P(
     Passwords, Unlock,
-    ::testing::Values(UnlockCase{"right", ini_with_password(scenario::stored_password("Secret")), "Secret", CLOSED},
-                      UnlockCase{"other letter case", ini_with_password(scenario::stored_password("Secret")), "sECRET", CLOSED},
-                      UnlockCase{"wrong", ini_with_password(scenario::stored_password("Secret")), "Secrets", STILL_RUNNING},
-                      UnlockCase{"empty for no password", "[Screen Saver.Brivel Saver]\nPWProtected=1\n", "", CLOSED},
-                      UnlockCase{"empty for an empty password", ini_with_password(""), "", CLOSED},
-                      UnlockCase{"typed for no password", "[Screen Saver.Brivel Saver]\nPWProtected=1\n", "x",
-                                 STILL_RUNNING},
-                      UnlockCase{"twenty characters", ini_with_password(scenario::stored_password("abcdefghijklmnopqrst")),
-                                 "abcdefghijklmnopqrst", CLOSED}),
+    ::testing::Values(
+        UnlockCase{"right", ini_with_password(scenario::stored_password("Secret")), "Secret", CLOSED},
+        UnlockCase{"other letter case", ini_with_password(scenario::stored_password("Secret")), "sECRET", CLOSED},
+        UnlockCase{"wrong", ini_with_password(scenario::stored_password("Secret")), "Secrets", STILL_RUNNING},
+        UnlockCase{"empty for no password", "[Screen Saver.Brivel Saver]\nPWProtected=1\n", "", CLOSED},
+        UnlockCase{"empty for an empty password", ini_with_password(""), "", CLOSED},
+        UnlockCase{"typed for no password", "[Screen Saver.Brivel Saver]\nPWProtected=1\n", "x", STILL_RUNNING},
+        UnlockCase{"twenty characters", ini_with_password(scenario::stored_password("abcdefghijklmnopqrst")),
+                   "abcdefghijklmnopqrst", CLOSED}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& c : n)
@@ -163,6 +163,21 @@ TEST(Unlock, WindowSwitchingKeysAndF1AreRefusedWhileThePromptIsUp) {
     EXPECT_EQ((*child(prompts[0], 107))["text"], "") << "F1 typed nothing";
 }
 
+TEST(Unlock, SwitchToInThePromptsSystemMenuIsRefusedAsCtrlEscIs) {
+    Scenario s;
+    s.write_ini(ini_with_password(scenario::stored_password("Secret")));
+    // The menu's letter chooses Switch To... and closes the menu, so the
+    // next key reaches the prompt's field again.
+    auto r = s.run({"/s"}, ASK + "key Alt+Space\nkey w\ntype x\ndump d.json\n");
+    EXPECT_EQ(r.exit_code, STILL_RUNNING);
+    const json d = s.dump("d.json");
+    const auto prompts = windows_of(d, "#32770");
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(d["active"], prompts[0]["hwnd"]);
+    EXPECT_EQ((*child(prompts[0], 107))["text"], "*");
+    EXPECT_EQ(windows_of(d, "#32768").size(), 0u) << "the menu is closed";
+}
+
 TEST(Unlock, TheAnimationMovesBehindThePrompt) {
     Scenario s;
     s.write_ini(ini_with_password(scenario::stored_password("Secret")));
@@ -194,8 +209,9 @@ TEST(Unlock, ADragOnTheCaptionMovesThePrompt) {
     ASSERT_EQ(s.run({"/s"}, ASK + "dump before.json\n").exit_code, STILL_RUNNING);
     const json before = windows_of(s.dump("before.json"), "#32770").at(0);
     const int x = int(before["rect"][0]) + 60, y = int(before["rect"][1]) + 10;  // on the caption
-    auto r = s.run({"/s"}, ASK + "move " + std::to_string(x) + " " + std::to_string(y) + "\npress left\nmove " +
-                               std::to_string(x - 50) + " " + std::to_string(y + 30) + "\nrelease left\ndump after.json\n");
+    auto r =
+        s.run({"/s"}, ASK + "move " + std::to_string(x) + " " + std::to_string(y) + "\npress left\nmove " +
+                          std::to_string(x - 50) + " " + std::to_string(y + 30) + "\nrelease left\ndump after.json\n");
     EXPECT_EQ(r.exit_code, STILL_RUNNING) << r.err;
     const json after = windows_of(s.dump("after.json"), "#32770").at(0);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(int(after["rect"][i]), int(before["rect"][i]) + (i % 2 ? 30 : -50)) << i;

@@ -6,6 +6,7 @@
 #include "user/system_menu.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -84,6 +85,17 @@ struct MenuLook {
     int normal_text = 0;  // and in the colours of enabled text
 };
 MenuLook g_menu_look;
+// Called once, with the menu, when the menu's loop first asks the filter.
+std::function<void(HWND)> g_when_menu_up;
+
+// The height of a menu item: the system font's and its padding.
+int menu_item_height() {
+    HDC dc = CreateCompatibleDC(0);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    DeleteDC(dc);
+    return tm.tmHeight + 4;
+}
 
 HWND find_menu(rt::Runtime& rt) {
     for (HWND h : rt.windows().z_order())
@@ -94,12 +106,18 @@ HWND find_menu(rt::Runtime& rt) {
 DWORD CALLBACK WatchFilter(int code, WPARAM, LPMSG msg) {
     g_filter_codes.push_back(code);
     rt::Runtime& rt = rt::Runtime::get();
+    if (code == MSGF_MENU && g_when_menu_up) {
+        const auto call = std::move(g_when_menu_up);
+        g_when_menu_up = nullptr;
+        if (HWND menu = find_menu(rt)) call(menu);
+    }
     if (code == MSGF_MENU && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
         HWND menu = find_menu(rt);
         if (!menu) return 0;
         rt.flush();
         const rt::Rect c = rt.windows().client_rect(*rt.windows().find(menu));
-        const rt::Rect close_line{c.left, c.top + c.height() / 2, c.right, c.bottom};  // the second of two items
+        const int h = menu_item_height();
+        const rt::Rect close_line{c.left, c.top + h, c.right, c.top + 2 * h};  // the second item
         const rt::Pixel gray = rt::Gdi::to_pixel(GetSysColor(COLOR_GRAYTEXT));
         const rt::Pixel menu_text = rt::Gdi::to_pixel(GetSysColor(COLOR_MENUTEXT));
         const rt::Pixel high_text = rt::Gdi::to_pixel(GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -128,6 +146,7 @@ protected:
         g_moving = g_move_done = false;
         g_filter_codes.clear();
         g_menu_look = {};
+        g_when_menu_up = nullptr;
         WNDCLASS wc{};
         wc.lpfnWndProc = FrameProc;
         wc.hInstance = instance();
@@ -471,6 +490,104 @@ TEST_F(FramesMenuScript, CloseGreyedInTheSystemMenuCannotBeChosen) {
     EXPECT_TRUE(IsWindow(w));
     EXPECT_EQ(find_menu(runtime()), HWND(0)) << "Escape closed the menu";
 }
+
+// Switch To... in the system menu is Ctrl+Esc: chosen by its letter, by the
+// arrow keys (which pass over the separator) or by the mouse, it gives the
+// active window the task-list command and nothing else.
+struct TaskListWay {
+    const char* name;
+    std::vector<std::pair<std::vector<uint16_t>, uint16_t>> chords;  // each a chord of modifiers and a key
+    bool by_mouse;
+    std::vector<WPARAM> commands;
+};
+void PrintTo(const TaskListWay& w, std::ostream* os) {
+    *os << w.name;
+}
+
+class SwitchTo : public Frames, public ::testing::WithParamInterface<TaskListWay> {};
+
+TEST_P(SwitchTo, GivesTheTaskListCommandAsCtrlEscDoes) {
+    HWND w = make(100, 100, 200, 120);
+    HWND child = make_child(w, 10, 10, 80, 20);
+    SetFocus(child);
+    hook();
+    struct Look {
+        int line_row_dark = 0, width = 0;  // menu-text pixels of the separator's middle row
+        int gap = 0;                       // the widest run of background between label and key
+        int key_right = 0;                 // from the client's right edge to the key's last column
+    } look;
+    if (GetParam().by_mouse) {
+        // Opened by a click on the box; a click on the last item chooses it.
+        g_when_menu_up = [&](HWND menu) {
+            rt::Runtime& rt = runtime();
+            UpdateWindow(menu);  // its first paint may still be due
+            rt.flush();
+            const rt::Rect c = rt.windows().client_rect(*rt.windows().find(menu));
+            const int h = menu_item_height();
+            const rt::Canvas& screen = rt.display().screen();
+            const rt::Pixel text = sys(COLOR_MENUTEXT), back = sys(COLOR_MENU);
+            look.width = c.width();
+            for (int x = c.left; x < c.right; ++x) look.line_row_dark += screen.at(x, c.top + 2 * h + 4) == text;
+            // The row of Switch To...'s text, through its middle.
+            const int y = c.top + 2 * h + 8 + h / 2;
+            int first = -1, last = -1, run = 0;
+            for (int x = c.left; x < c.right; ++x) {
+                const bool ink = screen.at(x, y) == text || screen.at(x, y + 1) == text || screen.at(x, y - 1) == text;
+                if (ink) {
+                    if (first >= 0) look.gap = std::max(look.gap, run);
+                    if (first < 0) first = x;
+                    last = x;
+                    run = 0;
+                } else if (screen.at(x, y) == back) {
+                    ++run;
+                }
+            }
+            look.key_right = c.right - 1 - last;
+            move(c.left + 20, c.bottom - 3);
+            button(true);
+            button(false);
+            chord({}, VK_ESCAPE);  // closes the menu should the click have left it open
+        };
+        move(110, 110);
+        button(true);
+        button(false);
+    }
+    for (const auto& [mods, vk] : GetParam().chords) {
+        for (uint16_t m : mods) key(m, true);
+        key(vk, true);
+        key(vk, false);
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it) key(*it, false);
+    }
+    if (!GetParam().by_mouse) chord({}, VK_ESCAPE);  // closes the menu should the keys have left it open
+    pump();
+    EXPECT_EQ(commands_to(w), GetParam().commands);
+    EXPECT_TRUE(commands_to(child).empty());
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(GetActiveWindow(), w);
+    EXPECT_EQ(GetFocus(), child);
+    EXPECT_EQ(find_menu(runtime()), HWND(0));
+    EXPECT_FALSE(saw(child, WM_KEYDOWN, 'W')) << "the letter went to the menu";
+    if (GetParam().by_mouse) {
+        EXPECT_EQ(look.line_row_dark, look.width) << "the separator is a line across the menu";
+        EXPECT_GE(look.gap, 16) << "the key stands apart from the label";
+        EXPECT_LE(look.key_right, 16) << "the key is at the right edge";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SwitchTo,
+    ::testing::Values(TaskListWay{"ctrl_esc", {{{VK_CONTROL}, VK_ESCAPE}}, false, {SC_TASKLIST}},
+                      TaskListWay{"alt_space_w", {{{VK_MENU}, VK_SPACE}, {{}, 'W'}}, false, {SC_KEYMENU, SC_TASKLIST}},
+                      TaskListWay{"down_twice_past_the_line",
+                                  {{{VK_MENU}, VK_SPACE}, {{}, VK_DOWN}, {{}, VK_DOWN}, {{}, VK_RETURN}},
+                                  false,
+                                  {SC_KEYMENU, SC_TASKLIST}},
+                      TaskListWay{"up_from_move",
+                                  {{{VK_MENU}, VK_SPACE}, {{}, VK_UP}, {{}, VK_RETURN}},
+                                  false,
+                                  {SC_KEYMENU, SC_TASKLIST}},
+                      TaskListWay{"mouse", {}, true, {SC_MOUSEMENU | HTSYSMENU, SC_TASKLIST}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Frames, TheMenusMoveMovesTheWindowByTheArrowKeys) {
     HWND w = make(100, 100, 200, 120);
