@@ -328,6 +328,19 @@ TEST_F(Controls, DisabledControlsDrawTheirTextGrey) {
 
 // ---- Edits ----
 
+TEST_F(Controls, ADisabledEditStaysWhiteInItsFrameWithGreyText) {
+    HWND e = make("Edit", "secret", WS_BORDER, 20, 20, 100, 24, 1);
+    EnableWindow(e, FALSE);
+    const int inside = 100 * 24 - 2 * (100 + 24 - 2);
+    const rt::Pixel white = sys_pixel(COLOR_WINDOW), grey = sys_pixel(COLOR_GRAYTEXT);
+    ASSERT_NE(white, grey);
+    EXPECT_GT(count(e, grey, 1), 0) << "the text is grey";
+    EXPECT_EQ(count(e, white, 1) + count(e, grey, 1), inside) << "nothing but white paper and grey text inside";
+    EXPECT_GT(count(e, white, 1), inside / 2);
+    EXPECT_EQ(count(e, sys_pixel(COLOR_WINDOWFRAME)) - count(e, sys_pixel(COLOR_WINDOWFRAME), 1), 2 * (100 + 24 - 2))
+        << "the whole frame";
+}
+
 TEST_F(Controls, TypingEditsAtTheCaretWithBackspaceDeleteAndTheArrows) {
     HWND e = make("Edit", "", WS_BORDER | WS_TABSTOP, 20, 20, 200, 22, 107);
     SetFocus(e);

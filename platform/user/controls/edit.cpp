@@ -218,7 +218,8 @@ void paint(HWND hwnd) {
     ControlPaint p(hwnd, s.font);
     if (!p.dc()) return;
     const bool enabled = IsWindowEnabled(hwnd);
-    const COLORREF back = GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    // A disabled field stays white in its frame; only its text turns grey.
+    const COLORREF back = GetSysColor(COLOR_WINDOW);
     const COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     draw3d::fill(p.dc(), p.client(), back);
     const std::string text = shown(hwnd, text_of(hwnd));
