@@ -27,12 +27,6 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 
 class GrabOnXvfb : public SaverOnXvfb {
 protected:
-    void protect() {
-        std::filesystem::create_directories(m_dir.path() / "windows");
-        std::ofstream(m_dir.path() / "windows" / "control.ini")
-            << "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" << converted_password("brivel")
-            << "\n";
-    }
     // Whether another client is refused both grabs because one holds them;
     // a grab that it is given after all is let go of at once.
     bool both_refused() {

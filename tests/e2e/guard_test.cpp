@@ -18,12 +18,6 @@ constexpr Rgb DESKTOP = rgb(0, 0, 255);
 
 class GuardOnXvfb : public SaverOnXvfb {
 protected:
-    void protect() {
-        std::filesystem::create_directories(m_dir.path() / "windows");
-        std::ofstream(m_dir.path() / "windows" / "control.ini")
-            << "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" << converted_password("brivel")
-            << "\n";
-    }
     // The saver's window: the one that covers the screen.
     unsigned long saver_window() {
         for (const XWindowInfo& w : m_screen->connection().shown_windows())

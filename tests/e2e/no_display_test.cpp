@@ -62,13 +62,17 @@ TEST_P(RunWithoutADisplay, FollowsTheCommandLine) {
     std::ifstream in(err);
     const std::string said(std::istreambuf_iterator<char>(in), {});
     EXPECT_TRUE(end->exited && end->code == 0) << end->describe() << "; it said: " << said;
-    for (const std::string& name : {"title.png", "bouncing.png", "configure.png"}) {
+    for (const std::string name : {"title.png", "bouncing.png", "configure.png"}) {
         const bool wanted =
             std::find(GetParam().written.begin(), GetParam().written.end(), name) != GetParam().written.end();
         const std::optional<Image> shot = read_png((out / name).string());
         EXPECT_EQ(shot.has_value(), wanted) << name << "; it said: " << said;
-        if (shot) EXPECT_EQ(shot->width, 800);
-        if (wanted) EXPECT_NE(said.find((out / name).string()), std::string::npos) << "not said: " << said;
+        if (shot) {
+            EXPECT_EQ(shot->width, 800);
+        }
+        if (wanted) {
+            EXPECT_NE(said.find((out / name).string()), std::string::npos) << "not said: " << said;
+        }
     }
     EXPECT_NE(said.find(GetParam().said), std::string::npos) << said;
 }

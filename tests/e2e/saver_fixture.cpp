@@ -138,6 +138,13 @@ void SaverOnXvfb::start_window_manager() {
     ASSERT_TRUE(m_screen->connection().window_manager_running()) << "openbox did not come up";
 }
 
+void SaverOnXvfb::protect() {
+    std::filesystem::create_directories(m_dir.path() / "windows");
+    std::ofstream(m_dir.path() / "windows" / "control.ini")
+        << "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" << converted_password("brivel")
+        << "\n";
+}
+
 void SaverOnXvfb::start_saver() {
     start_program("/s");
 }

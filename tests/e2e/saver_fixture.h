@@ -64,6 +64,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Writes a control.ini that turns protection on, with the password
+    // "brivel".
+    void protect();
     // Starts the program with "/s" on the private display.
     void start_saver();
     // Starts it with this command line on the private display.

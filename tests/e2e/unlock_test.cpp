@@ -30,10 +30,7 @@ size_t grey_around_centre(const Image& shot) {
 
 TEST_F(SaverOnXvfb, UnlocksWithThePasswordTypedAtThePrompt) {
     if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (the setup script installs it)";
-    std::filesystem::create_directories(m_dir.path() / "windows");
-    std::ofstream(m_dir.path() / "windows" / "control.ini")
-        << "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" << converted_password("brivel")
-        << "\n";
+    protect();
     start_saver();
     ASSERT_TRUE(wait_for_title());
     xdotool({"key", "space"});
