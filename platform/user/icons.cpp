@@ -3,6 +3,7 @@
 #include "gdi/dib.h"
 #include "kernel/runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rt {
@@ -30,17 +31,31 @@ void box(IconImage& img, int l, int t, int r, int b, Pixel p) {
         }
 }
 
-void triangle(IconImage& img, Pixel fill, Pixel edge) {
-    for (int y = 2; y < 30; ++y) {
-        const float half = (y - 2) * 0.52f + 0.5f;
-        for (int x = 0; x < SIDE; ++x) {
-            const float d = std::abs(x + 0.5f - 16.0f);
-            if (d > half) continue;
-            const bool border = d > half - 1.5f || y >= 28;
-            img.pixels.set(x, y, border ? edge : fill);
-            img.mask[size_t(y * SIDE + x)] = 0;
-        }
-    }
+// The stop sign's octagon: pixels at least `inset` from every edge, the
+// straight ones and the corners' diagonals alike (a diagonal step counts
+// as the square root of two).
+bool in_octagon(int x, int y, int inset) {
+    constexpr int CUT = 9;  // the corners cut off: sides of 14 and diagonals of 9 pixels
+    const int u = std::min(x, SIDE - 1 - x), v = std::min(y, SIDE - 1 - y);
+    return u >= inset && v >= inset && u + v >= CUT + int(std::ceil(inset * 1.4142f));
+}
+
+// Block letters of five by seven pixels, '#' for ink, so that the word on
+// the stop sign stays legible at 32 by 32.
+using Glyph = const char* [7];
+constexpr Glyph STOP[] = {
+    {".####", "#....", "#....", ".###.", "....#", "....#", "####."},
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."},
+    {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."},
+    {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."},
+};
+
+void letters(IconImage& img, const Glyph* glyphs, int count, int left, int top, Pixel p) {
+    for (int g = 0; g < count; ++g)
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col)
+                if (glyphs[g][row][col] == '#')
+                    box(img, left + g * 6 + col, top + row, left + g * 6 + col + 1, top + row + 1, p);
 }
 
 }  // namespace
@@ -52,10 +67,12 @@ std::unique_ptr<IconImage> make_system_image(WORD id) {
     const Pixel black = 0, white = 0xFFFFFF, red = rgb_pixel(255, 0, 0), yellow = rgb_pixel(255, 255, 0),
                 blue = rgb_pixel(0, 0, 255);
     switch (id) {
-        case 32513:  // the stop sign
-            disc(*img, 16, 16, 15, black);
-            disc(*img, 16, 16, 14, red);
-            for (int i = 9; i < 23; ++i) box(*img, i, i, i + 2, i + 2, white), box(*img, 30 - i, i, 32 - i, i + 2, white);
+        case 32513:  // the stop sign: a red octagon, a white ring inside its edge, "STOP" in white
+            for (int y = 0; y < SIDE; ++y)
+                for (int x = 0; x < SIDE; ++x)
+                    if (in_octagon(x, y, 0))
+                        box(*img, x, y, x + 1, y + 1, in_octagon(x, y, 1) && !in_octagon(x, y, 2) ? white : red);
+            letters(*img, STOP, 4, 4, 12, white);
             break;
         case 32514:  // the question mark
         case 32516:  // the information mark
@@ -64,10 +81,11 @@ std::unique_ptr<IconImage> make_system_image(WORD id) {
             box(*img, 14, 13, 18, 25, blue);
             box(*img, 14, 7, 18, 11, blue);
             break;
-        case 32515:  // the exclamation mark
-            triangle(*img, yellow, black);
-            box(*img, 15, 10, 17, 22, black);
-            box(*img, 15, 24, 17, 26, black);
+        case 32515:  // the exclamation sign: a round yellow sign in a black edge, a bold black "!"
+            disc(*img, 16, 16, 15, black);
+            disc(*img, 16, 16, 14, yellow);
+            box(*img, 14, 6, 18, 20, black);
+            box(*img, 14, 22, 18, 26, black);
             break;
         case 32512:  // the application image, and the arrow cursor
         default:

@@ -91,6 +91,74 @@ TEST_F(Draw, DrawIconDrawsOnlyWhereTheMaskIsOpaque) {
     EXPECT_FALSE(DrawIcon(dc(), 0, 0, HICON(0)));
 }
 
+// The message-box signs as the period drew them: a round yellow sign with a
+// black "!", and a red octagon with "STOP" in white.
+TEST_F(Draw, TheExclamationSignIsRoundWithABoldBlackBar) {
+    const rt::IconImage* image = runtime().icons().find(LoadIcon(0, IDI_EXCLAMATION));
+    ASSERT_TRUE(image);
+    auto look = [&](int x, int y) {
+        if (image->mask[size_t(y * 32 + x)]) return ' ';
+        const rt::Pixel p = image->pixels.at(x, y);
+        return p == 0 ? 'k' : p == rt::rgb_pixel(255, 255, 0) ? 'y' : '?';
+    };
+    // The outline runs round: black at the top, bottom and sides and on the
+    // diagonals, with the corners outside it clear.
+    for (const auto& [x, y] : {std::pair{16, 1}, {1, 16}, {30, 16}, {16, 30}, {5, 5}, {26, 5}, {5, 26}, {26, 26}})
+        EXPECT_EQ(look(x, y), 'k') << x << "," << y;
+    for (const auto& [x, y] : {std::pair{0, 0}, {3, 3}, {28, 3}, {3, 28}, {28, 28}, {16, 0}})
+        EXPECT_EQ(look(x, y), ' ') << x << "," << y;
+    // The bar, four pixels wide, on yellow; under it the gap and the dot.
+    for (int y = 7; y < 19; ++y) {
+        std::string row;
+        for (int x = 12; x < 19; ++x) row += look(x, y);
+        EXPECT_EQ(row, "yykkkky") << "row " << y;
+    }
+    EXPECT_EQ(look(15, 21), 'y');
+    EXPECT_EQ(look(15, 24), 'k');
+    int other = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) other += look(x, y) == '?';
+    EXPECT_EQ(other, 0) << "pixels of other colours";
+}
+
+TEST_F(Draw, TheStopSignIsARedOctagonWithTheWordInWhite) {
+    const rt::IconImage* image = runtime().icons().find(LoadIcon(0, IDI_HAND));
+    ASSERT_TRUE(image);
+    auto look = [&](int x, int y) {
+        if (image->mask[size_t(y * 32 + x)]) return ' ';
+        const rt::Pixel p = image->pixels.at(x, y);
+        return p == rt::rgb_pixel(255, 0, 0) ? 'r' : p == 0xFFFFFF ? 'w' : '?';
+    };
+    // The corners are cut off straight: clear along the diagonal, red just inside it.
+    for (const auto& [x, y] : {std::pair{0, 0}, {7, 0}, {0, 7}, {3, 3}, {31, 31}, {24, 31}, {31, 0}, {0, 31}})
+        EXPECT_EQ(look(x, y), ' ') << x << "," << y;
+    for (const auto& [x, y] : {std::pair{16, 0}, {0, 16}, {31, 15}, {15, 31}, {9, 0}, {5, 5}, {26, 26}})
+        EXPECT_EQ(look(x, y), 'r') << x << "," << y;
+    // The middle of each side: red edge, white ring, red again inside.
+    const std::string down{look(16, 0), look(16, 1), look(16, 2), look(16, 3)};
+    const std::string across{look(0, 16), look(1, 16), look(2, 16)};
+    EXPECT_EQ(down, "rwrr");
+    EXPECT_EQ(across, "rwr");
+    // The word: four letters in white, apart by red columns, on red above and below.
+    std::string columns;
+    for (int x = 2; x < 30; ++x) {
+        bool ink = false;
+        for (int y = 4; y < 28; ++y) ink = ink || look(x, y) == 'w';
+        columns += ink ? '#' : '.';
+    }
+    int letters = 0;
+    for (size_t i = 0; i < columns.size(); ++i) letters += columns[i] == '#' && (i == 0 || columns[i - 1] == '.');
+    EXPECT_EQ(letters, 4) << columns;
+    int white = 0;
+    for (int y = 4; y < 28; ++y)
+        for (int x = 4; x < 28; ++x) white += look(x, y) == 'w';
+    EXPECT_GT(white, 60) << "the letters have body";
+    int other = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) other += look(x, y) == '?';
+    EXPECT_EQ(other, 0) << "pixels of other colours";
+}
+
 TEST_F(Draw, DrawIconIsClippedToTheWindow) {
     HICON icon = LoadIcon(0, IDI_EXCLAMATION);
     ASSERT_TRUE(icon);
