@@ -28,7 +28,9 @@ DialogState* dialog_state(Runtime& rt, HWND hwnd) {
     return w ? w->dialog.get() : nullptr;
 }
 
-LRESULT dialog_code(HWND hwnd) { return SendMessage(hwnd, WM_GETDLGCODE, 0, 0); }
+LRESULT dialog_code(HWND hwnd) {
+    return SendMessage(hwnd, WM_GETDLGCODE, 0, 0);
+}
 
 // What a control wants of a message the dialog manager is about to take.
 LRESULT dialog_code_for(Runtime& rt, HWND hwnd, MSG& msg) {
@@ -36,7 +38,9 @@ LRESULT dialog_code_for(Runtime& rt, HWND hwnd, MSG& msg) {
     return SendMessage(hwnd, WM_GETDLGCODE, msg.wParam, p.lparam());
 }
 
-bool is_push_button(HWND hwnd) { return dialog_code(hwnd) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON); }
+bool is_push_button(HWND hwnd) {
+    return dialog_code(hwnd) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
+}
 
 // The default push button follows the focus among push buttons; when the
 // focus is elsewhere the dialog's own default button is the default again.
@@ -50,7 +54,8 @@ void update_default_button(Runtime& rt, HWND dialog, HWND focus) {
         const LRESULT code = dialog_code(c);
         if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;
         const bool is_default = (code & DLGC_DEFPUSHBUTTON) != 0;
-        if (is_default != (c == wanted)) SendMessage(c, BM_SETSTYLE, c == wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        if (is_default != (c == wanted))
+            SendMessage(c, BM_SETSTYLE, c == wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
 }
 
@@ -159,14 +164,17 @@ LRESULT dialog_default(Runtime& rt, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
             focus_control(rt, hwnd, target);
             return 0;
         }
-        case DM_GETDEFID: return d ? MAKELONG(d->default_id, DC_HASDEFID) : 0;
+        case DM_GETDEFID:
+            return d ? MAKELONG(d->default_id, DC_HASDEFID) : 0;
         case DM_SETDEFID:
             if (!d) return FALSE;
             d->default_id = wParam;
             update_default_button(rt, hwnd, rt.input().focus);
             return TRUE;
-        case WM_GETDLGCODE: return 0;
-        default: break;
+        case WM_GETDLGCODE:
+            return 0;
+        default:
+            break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -232,9 +240,9 @@ HWND make_dialog(Runtime& rt, HINSTANCE instance, DWORD style, const std::string
     w->dialog = std::make_unique<DialogState>();
     w->dialog->font = own_font ? font : HFONT(0);
     for (const DialogControl& c : controls) {
-        HWND control = CreateWindowEx(0, c.class_name.c_str(), c.text.c_str(), c.style | WS_CHILD, c.rect.left,
-                                      c.rect.top, c.rect.width(), c.rect.height(), dialog, HMENU(c.id), instance,
-                                      nullptr);
+        HWND control =
+            CreateWindowEx(0, c.class_name.c_str(), c.text.c_str(), c.style | WS_CHILD, c.rect.left, c.rect.top,
+                           c.rect.width(), c.rect.height(), dialog, HMENU(c.id), instance, nullptr);
         if (!control) {
             DestroyWindow(dialog);
             if (own_font) DeleteObject(font);
@@ -357,8 +365,12 @@ LRESULT WINAPI DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Runtime& rt = Runtime::get();
     rt::DialogState* d = rt::dialog_state(rt, hwnd);
     if (d && d->proc) {
-        // A dialog procedure's TRUE means it handled the message in full.
-        if (const BOOL handled = d->proc(hwnd, msg, wParam, lParam)) return handled;
+        // A dialog procedure's TRUE means it handled the message in full;
+        // the message's answer is then the dialog's message result, which
+        // is 0 here (nothing sets it), so that a dialog that takes
+        // WM_NCACTIVATE(FALSE) keeps the activation. Only WM_CTLCOLOR's
+        // answer is the procedure's own value, the brush.
+        if (const BOOL handled = d->proc(hwnd, msg, wParam, lParam)) return msg == WM_CTLCOLOR ? handled : 0;
         if (!rt.windows().find(hwnd)) return 0;
     }
     return rt::dialog_default(rt, hwnd, msg, wParam, lParam);
@@ -381,8 +393,9 @@ BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg) {
                 case VK_RIGHT:
                 case VK_DOWN:
                     if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) return FALSE;
-                    rt::focus_control(rt, dialog,
-                                      GetNextDlgGroupItem(dialog, GetFocus(), msg->wParam == VK_LEFT || msg->wParam == VK_UP));
+                    rt::focus_control(
+                        rt, dialog,
+                        GetNextDlgGroupItem(dialog, GetFocus(), msg->wParam == VK_LEFT || msg->wParam == VK_UP));
                     return TRUE;
                 case VK_RETURN: {
                     if (code & DLGC_WANTALLKEYS) return FALSE;
@@ -410,7 +423,8 @@ BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg) {
                     rt::send_command(dialog, IDCANCEL);
                     return TRUE;
                 }
-                default: return FALSE;
+                default:
+                    return FALSE;
             }
         case WM_CHAR:
             // A letter alone is a mnemonic where the focus takes no characters.
@@ -422,7 +436,8 @@ BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg) {
         case WM_SYSCHAR:
             if (rt::activate_mnemonic(rt, dialog, char(msg->wParam))) return TRUE;
             return FALSE;
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -492,8 +507,14 @@ LRESULT WINAPI SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, 
     return item ? SendMessage(item, msg, wParam, lParam) : 0;
 }
 
-void WINAPI CheckDlgButton(HWND dialog, int id, UINT check) { SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0); }
+void WINAPI CheckDlgButton(HWND dialog, int id, UINT check) {
+    SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0);
+}
 
-UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) { return UINT(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0)); }
+UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) {
+    return UINT(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
+}
 
-void WINAPI MessageBeep(UINT) { ++Runtime::get().input().beeps; }
+void WINAPI MessageBeep(UINT) {
+    ++Runtime::get().input().beeps;
+}

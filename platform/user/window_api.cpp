@@ -8,7 +8,9 @@ namespace rt {
 
 namespace {
 
-Runtime& R() { return Runtime::get(); }
+Runtime& R() {
+    return Runtime::get();
+}
 
 // Shows or hides a window and everything that follows from that: the
 // screen, the pointer, and, for a top-level window shown, the activation.
@@ -210,7 +212,9 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND hwnd) { return Runtime::get().windows().find(hwnd) ? TRUE : FALSE; }
+BOOL WINAPI IsWindow(HWND hwnd) {
+    return Runtime::get().windows().find(hwnd) ? TRUE : FALSE;
+}
 
 BOOL WINAPI IsWindowVisible(HWND hwnd) {
     const Window* w = Runtime::get().windows().find(hwnd);
@@ -240,7 +244,14 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
         w->style &= ~DWORD(WS_DISABLED);
     else
         w->style |= WS_DISABLED;
-    if (!enable && (rt.input().focus == hwnd || rt.windows().is_descendant(hwnd, rt.input().focus))) rt.set_focus(0);
+    if (!enable && (rt.input().focus == hwnd || rt.windows().is_descendant(hwnd, rt.input().focus))) {
+        // A dialog disabled under its focus (by a box it owns) gives the
+        // focus back to that control when it is active again.
+        const HWND focus = rt.input().focus;
+        if (Window* top = rt.windows().top_level(*w); top && top->dialog && focus != top->hwnd)
+            top->dialog->last_focus = focus;
+        rt.set_focus(0);
+    }
     if (!enable && rt.input().capture == hwnd) rt.input().capture = 0;
     // A window that looks different when disabled repaints itself on WM_ENABLE.
     rt.send(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
@@ -295,9 +306,12 @@ WORD WINAPI GetWindowWord(HWND hwnd, int offset) {
     const Window* w = Runtime::get().windows().find(hwnd);
     if (!w) return 0;
     switch (offset) {
-        case GWW_HINSTANCE: return w->instance.value;
-        case GWW_HWNDPARENT: return w->is_child() ? w->parent.value : w->owner.value;
-        case GWW_ID: return w->id;
+        case GWW_HINSTANCE:
+            return w->instance.value;
+        case GWW_HWNDPARENT:
+            return w->is_child() ? w->parent.value : w->owner.value;
+        case GWW_ID:
+            return w->id;
         default:
             if (offset >= 0 && size_t(offset) + 2 <= w->extra.size())
                 return WORD(w->extra[size_t(offset)] | (w->extra[size_t(offset) + 1] << 8));
@@ -310,8 +324,12 @@ WORD WINAPI SetWindowWord(HWND hwnd, int offset, WORD value) {
     if (!w) return 0;
     const WORD old = GetWindowWord(hwnd, offset);
     switch (offset) {
-        case GWW_ID: w->id = value; break;
-        case GWW_HINSTANCE: w->instance = HINSTANCE(value); break;
+        case GWW_ID:
+            w->id = value;
+            break;
+        case GWW_HINSTANCE:
+            w->instance = HINSTANCE(value);
+            break;
         default:
             if (offset >= 0 && size_t(offset) + 2 <= w->extra.size()) {
                 w->extra[size_t(offset)] = BYTE(value & 0xFF);
@@ -327,8 +345,10 @@ LONG WINAPI GetWindowLong(HWND hwnd, int offset) {
     const Window* w = Runtime::get().windows().find(hwnd);
     if (!w) return 0;
     switch (offset) {
-        case GWL_STYLE: return LONG(w->style);
-        case GWL_EXSTYLE: return LONG(w->ex_style);
+        case GWL_STYLE:
+            return LONG(w->style);
+        case GWL_EXSTYLE:
+            return LONG(w->ex_style);
         default:
             if (offset >= 0 && size_t(offset) + 4 <= w->extra.size()) {
                 DWORD v = 0;
@@ -344,8 +364,12 @@ LONG WINAPI SetWindowLong(HWND hwnd, int offset, LONG value) {
     if (!w) return 0;
     const LONG old = GetWindowLong(hwnd, offset);
     switch (offset) {
-        case GWL_STYLE: w->style = (DWORD(value) & ~DWORD(WS_VISIBLE)) | (w->style & WS_VISIBLE); break;
-        case GWL_EXSTYLE: w->ex_style = DWORD(value); break;
+        case GWL_STYLE:
+            w->style = (DWORD(value) & ~DWORD(WS_VISIBLE)) | (w->style & WS_VISIBLE);
+            break;
+        case GWL_EXSTYLE:
+            w->ex_style = DWORD(value);
+            break;
         default:
             if (offset >= 0 && size_t(offset) + 4 <= w->extra.size()) {
                 for (int i = 0; i < 4; ++i) w->extra[size_t(offset + i)] = BYTE(DWORD(value) >> (8 * i));
@@ -417,4 +441,6 @@ void WINAPI ScreenToClient(HWND hwnd, LPPOINT pt) {
     pt->y = int16_t(pt->y - c.top);
 }
 
-HWND WINAPI WindowFromPoint(POINT pt) { return Runtime::get().windows().window_from_point({pt.x, pt.y}); }
+HWND WINAPI WindowFromPoint(POINT pt) {
+    return Runtime::get().windows().window_from_point({pt.x, pt.y});
+}
