@@ -185,10 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
 namespace e2e {
 namespace {
 
-// The saver on a screen that can change its size: Xephyr, in a window on
-// the private Xvfb.
-class ResizeableScreen : public GuardOnXvfb {
+// The saver on Xephyr, in a window on the private Xvfb: a screen that can
+// change its size, or (`heads`) one of two monitors side by side.
+class NestedScreen : public GuardOnXvfb {
 protected:
+    explicit NestedScreen(std::vector<std::string> heads = {}) : m_heads(std::move(heads)) {}
     void SetUp() override {
         if (find_program("Xephyr").empty()) GTEST_SKIP() << "Xephyr is not installed (the setup script installs it)";
         if (find_program("xrandr").empty()) GTEST_SKIP() << "xrandr is not installed (the setup script installs it)";
@@ -197,14 +198,23 @@ protected:
         m_host.emplace(1280, 1024, m_dir.path() / "host.log");
         ASSERT_FALSE(m_host->name().empty()) << m_host->error();
         m_screen.reset();
-        m_screen.emplace(SCREEN_WIDTH, SCREEN_HEIGHT, m_dir.path() / "xephyr.log", m_host->name());
+        m_screen.emplace(SCREEN_WIDTH, SCREEN_HEIGHT, m_dir.path() / "xephyr.log", m_host->name(), m_heads);
         ASSERT_FALSE(m_screen->name().empty()) << m_screen->error();
     }
     void TearDown() override {
         GuardOnXvfb::TearDown();
         m_host.reset();
     }
+    std::vector<std::string> m_heads;
     std::optional<VirtualScreen> m_host;
+};
+
+using ResizeableScreen = NestedScreen;
+
+// Two monitors: 800x600 at 0,0 (the primary) and 640x480 at 800,0.
+class TwoMonitors : public NestedScreen {
+protected:
+    TwoMonitors() : NestedScreen({"800x600", "640x480"}) {}
 };
 
 }  // namespace
@@ -234,6 +244,31 @@ TEST_F(ResizeableScreen, AScreenThatGrowsIsCoveredWhole) {
     EXPECT_TRUE(covered) << "the grown screen is not black but for the title; " << saver_errors();
     EXPECT_TRUE(said("the screen changed to 1024x768")) << saver_errors();
     EXPECT_TRUE(m_saver->running());
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+// Another program's window across both monitors: while the saver runs,
+// nothing of it shows on either; the title stands on the primary monitor.
+TEST_F(TwoMonitors, EveryMonitorIsCoveredAndTheSaverRunsOnThePrimary) {
+    WindowAttacker other(m_screen->name());
+    ASSERT_TRUE(other.ok());
+    other.cover(0, 0, 1440, 600, false);
+    start_saver();
+    std::optional<Image> shot = wait_for_title();
+    ASSERT_TRUE(shot) << saver_errors();
+    ASSERT_EQ(shot->width, 1440);
+    keep_screenshot(*shot, "two-monitors");
+    const Image& title = title_picture();
+    EXPECT_EQ(count_colour(*shot, GREEN), 0u) << "another program's window shows";
+    EXPECT_EQ(non_black_outside(*shot, TITLE_X, TITLE_Y, title.width, title.height), 0u);
+    // A movement over the second monitor is a movement.
+    xdotool({"mousemove", "1000", "300"});
+    const std::optional<Exit> end = m_saver->wait_exit(5s);
+    ASSERT_TRUE(end) << "a movement over the second monitor did not end the saver";
+    EXPECT_TRUE(end->exited && end->code == 0) << end->describe();
 }
 
 }  // namespace e2e

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -175,15 +176,17 @@ std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environ
     return tool.wait_exit(limit);
 }
 
-VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path& log, const std::string& host) {
+VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path& log, const std::string& host,
+                             const std::vector<std::string>& heads) {
     // A server that comes up but cannot be reached, or is not the one
     // asked for (another test's server on a number this one was told
     // about), is replaced by a fresh one.
-    for (int attempt = 0; attempt < 3 && !start(width, height, log, host); ++attempt) {
+    for (int attempt = 0; attempt < 3 && !start(width, height, log, host, heads); ++attempt) {
     }
 }
 
-bool VirtualScreen::start(int width, int height, const std::filesystem::path& log, const std::string& host) {
+bool VirtualScreen::start(int width, int height, const std::filesystem::path& log, const std::string& host,
+                          const std::vector<std::string>& heads) {
     m_connection.reset();
     if (m_server) m_server->kill(2s);
     m_server.reset();
@@ -205,8 +208,12 @@ bool VirtualScreen::start(int width, int height, const std::filesystem::path& lo
     std::vector<std::string> argv{server, "-displayfd", fd, "-nolisten", "tcp"};
     if (host.empty()) {
         argv.insert(argv.end(), {"-screen", "0", size + "x24"});
-    } else {
+    } else if (heads.empty()) {
         argv.insert(argv.end(), {"-screen", size, "-resizeable"});
+        env["DISPLAY"] = host;
+    } else {
+        argv.push_back("+xinerama");
+        for (const std::string& head : heads) argv.insert(argv.end(), {"-screen", head});
         env["DISPLAY"] = host;
     }
     m_server.emplace(argv, env, "", log.string(), fds[1]);
@@ -234,6 +241,15 @@ bool VirtualScreen::start(int width, int height, const std::filesystem::path& lo
     }
     const std::string name = ":" + number.substr(0, number.find('\n'));
     m_connection.emplace(name);
+    // Heads side by side make one screen as wide as all and as tall as the
+    // tallest.
+    if (!heads.empty()) {
+        width = height = 0;
+        for (const std::string& head : heads) {
+            width += std::stoi(head);
+            height = std::max(height, std::stoi(head.substr(head.find('x') + 1)));
+        }
+    }
     if (!m_connection->ok() || m_connection->screen_size() != std::pair{width, height}) {
         m_error = std::string(server_name) + " said it runs on " + name +
                   ", but that display cannot be reached or is another one";

@@ -88,10 +88,13 @@ std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environ
 // then can be turned away.
 //
 // With `host`, the server is Xephyr instead, in a window on the display
-// `host` (":5"), with its screen resizeable as RandR asks.
+// `host` (":5"), with its screen resizeable as RandR asks, or, given `heads`
+// ("800x600"), with those heads side by side under Xinerama (the first at
+// 0,0; width and height are then not used).
 class VirtualScreen {
 public:
-    VirtualScreen(int width, int height, const std::filesystem::path& log, const std::string& host = "");
+    VirtualScreen(int width, int height, const std::filesystem::path& log, const std::string& host = "",
+                  const std::vector<std::string>& heads = {});
     ~VirtualScreen();
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
@@ -103,7 +106,8 @@ public:
     XConnection& connection() { return *m_connection; }
 
 private:
-    bool start(int width, int height, const std::filesystem::path& log, const std::string& host);
+    bool start(int width, int height, const std::filesystem::path& log, const std::string& host,
+               const std::vector<std::string>& heads);
 
     std::optional<Child> m_server;
     std::optional<XConnection> m_connection;
