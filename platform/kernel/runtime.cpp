@@ -45,7 +45,7 @@ LiveCounts Runtime::live_counts() const {
     c.gdi_objects = m_gdi.live_objects();
     c.proc_instances = m_module.live_instances();
     c.timers = m_timers.count();
-    c.hooks = m_msg_filters.size();
+    c.hooks = m_msg_filters.count();
     return c;
 }
 

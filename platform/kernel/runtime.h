@@ -13,6 +13,7 @@
 #include "gdi/gdi.h"
 #include "kernel/module.h"
 #include "user/help_state.h"
+#include "user/hook_chain.h"
 #include "user/icons.h"
 #include "user/message_queue.h"
 #include "user/timers.h"
@@ -100,8 +101,7 @@ public:
     InputState& input() { return m_input; }
     IconTable& icons() { return m_icons; }
     HelpState& help() { return m_help; }
-    std::vector<HOOKPROC>& msg_filters() { return m_msg_filters; }
-    std::vector<size_t>& hook_positions() { return m_hook_positions; }
+    HookChain& msg_filters() { return m_msg_filters; }
     std::map<std::string, UINT>& registered_messages() { return m_registered_messages; }
     uint64_t now() { return m_display->now_ms(); }
     Rect screen_rect() const { return {0, 0, m_display->width(), m_display->height()}; }
@@ -163,11 +163,10 @@ private:
     InputState m_input;
     IconTable m_icons;
     HelpState m_help;
-    std::vector<HOOKPROC> m_msg_filters;  // front is called first
-    std::vector<size_t> m_hook_positions;
+    HookChain m_msg_filters;
     std::map<std::string, UINT> m_registered_messages;  // upper-cased name
-    std::deque<InputEvent> m_raw_input;  // input not yet turned into messages
-    std::vector<const void*> m_lent;     // far pointers by token slot
+    std::deque<InputEvent> m_raw_input;                 // input not yet turned into messages
+    std::vector<const void*> m_lent;                    // far pointers by token slot
 };
 
 }  // namespace rt
