@@ -40,6 +40,7 @@ struct InputEvent {
         focus_in,     // and got it back
         quit,         // the desktop asked `window` (0: the active window) to close
         activate,     // the desktop gave `window` the focus (without a click in it)
+        end,          // the program is to end now, with exit code 0 (its host ended it)
     };
     Kind kind{};
     uint16_t vk = 0;

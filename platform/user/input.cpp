@@ -118,6 +118,10 @@ bool Runtime::process_raw_input() {
         case InputEvent::Kind::activate:
             desktop_activated(HWND(e.window));
             break;
+        case InputEvent::Kind::end:
+            // The program's loop ends, and the program with exit code 0.
+            PostQuitMessage(0);
+            break;
     }
     return true;
 }

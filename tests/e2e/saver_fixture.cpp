@@ -151,8 +151,10 @@ void SaverOnXvfb::start_saver() {
 
 void SaverOnXvfb::start_program(const std::string& switch_text) {
     m_started = std::chrono::steady_clock::now();
-    m_saver.emplace(std::vector<std::string>{BRIVEL_PROGRAM, switch_text}, saver_environment(m_dir, m_screen->name()),
-                    (m_dir.path() / "stdout").string(), (m_dir.path() / "stderr").string());
+    Environment env = saver_environment(m_dir, m_screen->name());
+    for (const auto& [name, value] : m_extra_env) env[name] = value;
+    m_saver.emplace(std::vector<std::string>{BRIVEL_PROGRAM, switch_text}, env, (m_dir.path() / "stdout").string(),
+                    (m_dir.path() / "stderr").string());
     ASSERT_TRUE(m_saver->started()) << "cannot start " << BRIVEL_PROGRAM;
 }
 

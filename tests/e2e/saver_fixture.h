@@ -85,6 +85,8 @@ protected:
     void start_window_manager();
 
     std::optional<Child> m_manager;
+    // Added to the program's environment by start_program().
+    Environment m_extra_env;
 
     TempDir m_dir;
     std::optional<VirtualScreen> m_screen;

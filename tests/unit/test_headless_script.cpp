@@ -83,6 +83,9 @@ std::string describe(const InputEvent& e) {
         case Kind::activate:
             s << "activate " << e.window;
             break;
+        case Kind::end:
+            s << "end";
+            break;
     }
     return s.str();
 }

@@ -6,7 +6,12 @@
 #include "kernel/echo.h"
 #include <SDL_syswm.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -100,9 +105,35 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
         return no_display(reason.c_str());
     }
 
+    std::unique_ptr<X11Guard> guard;
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
+        guard = X11Guard::open();
     WindowPtr fixed;
     SDL_Rect desktop{0, 0, 0, 0};
-    if (windowed) {
+    bool embedded = false;
+    if (const char* host = std::getenv("XSCREENSAVER_WINDOW"); host && *host) {
+        // A window of another program to draw in, as a host of savers hands
+        // it over, in hex or decimal: its size at the start is the screen.
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long id = std::strtoul(host, &end, 0);
+        const std::optional<Rect> size =
+            guard && errno == 0 && end && *end == 0 ? guard->window_size(id) : std::optional<Rect>{};
+        if (!size || size->empty()) {
+            std::fprintf(stderr, "brivel: XSCREENSAVER_WINDOW=%s is not a window of this display\n", echo(host).c_str());
+            SDL_Quit();
+            return nullptr;
+        }
+        desktop.w = std::min(size->width(), MAX_SCREEN_SIDE);
+        desktop.h = std::min(size->height(), MAX_SCREEN_SIDE);
+        fixed.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(id))));
+        if (!fixed) {
+            std::string reason = SDL_GetError();
+            SDL_Quit();
+            return no_display(reason.c_str());
+        }
+        embedded = true;
+    } else if (windowed) {
         desktop.w = windowed->width;
         desktop.h = windowed->height;
         fixed.reset(
@@ -123,8 +154,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     }
     const bool has_fixed = fixed != nullptr;
     auto display = std::make_unique<SdlDisplay>(Token{}, std::move(fixed), desktop);
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
-        display->m_guard = X11Guard::open();
+    display->m_guard = std::move(guard);
+    if (embedded) display->embed();
     if (has_fixed && !display->make_screen()) {
         std::string reason = SDL_GetError();
         display.reset();
@@ -136,6 +167,44 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
 
 SdlDisplay::SdlDisplay(Token, WindowPtr fixed, const SDL_Rect& desktop)
     : m_desktop(desktop), m_fixed(fixed != nullptr), m_window(std::move(fixed)) {}
+
+namespace {
+
+// The write end of the pipe that wakes an embedded display's wait when the
+// host ends the saver with SIGTERM.
+int g_terminate_pipe = -1;
+
+void on_terminate(int) {
+    const char byte = 1;
+    if (g_terminate_pipe >= 0) (void)!write(g_terminate_pipe, &byte, 1);
+}
+
+}  // namespace
+
+void SdlDisplay::embed() {
+    m_embedded = true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (m_guard && SDL_GetWindowWMInfo(m_window.get(), &info) && info.subsystem == SDL_SYSWM_X11) {
+        m_sdl_fd = ConnectionNumber(info.info.x11.display);
+        m_guard->watch(info.info.x11.window);
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        m_terminate_fd = fds[0];
+        g_terminate_pipe = fds[1];
+        struct sigaction sa {};
+        sa.sa_handler = on_terminate;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, nullptr);
+    }
+}
+
+bool SdlDisplay::host_ended() {
+    if (m_guard && m_guard->window_gone()) return true;
+    char byte;
+    return m_terminate_fd >= 0 && read(m_terminate_fd, &byte, 1) == 1;
+}
 
 SdlDisplay::~SdlDisplay() {
     m_grab = false;
@@ -200,6 +269,8 @@ void SdlDisplay::close_full_screen() {
 }
 
 void SdlDisplay::update_grab() {
+    // In a host's window the host owns the input.
+    if (m_embedded) return;
     SDL_Window* window = m_grab ? m_window.get() : nullptr;
     if (!m_guard) {
         m_input_grab.hold(window, now_ms());
@@ -299,10 +370,13 @@ Point SdlDisplay::initial_cursor() {
 }
 
 void SdlDisplay::set_cursor_visible(bool visible) {
+    // The host's window keeps the host's pointer.
+    if (m_embedded) return;
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void SdlDisplay::warp_cursor(int x, int y) {
+    if (m_embedded) return;
     const Point p = clamp_to_screen({x, y});
     if (m_window)
         SDL_WarpMouseInWindow(m_window.get(), m_canvas_at.x + p.x, m_canvas_at.y + p.y);

@@ -15,7 +15,11 @@
 // caption into them.
 //
 // With BRIVEL_SCREEN=WxH the screen is one ordinary window of that size
-// instead, into which everything is composed.
+// instead, into which everything is composed; with XSCREENSAVER_WINDOW (on
+// X11) it is that window of another program, a host of savers, which owns
+// the input: the display delivers none, grabs nothing, leaves the pointer
+// alone, and ends the program when the host destroys the window or sends
+// SIGTERM.
 #pragma once
 
 #include "display/display.h"
@@ -100,6 +104,10 @@ private:
     // The composed screen (sdl_display.cpp).
     bool make_screen();  // the canvas, and the source surface over it
     void drop_screen();
+    // Draws into a host's window from now on (m_window).
+    void embed();
+    // Whether the host ended the saver (destroyed its window, SIGTERM).
+    bool host_ended();
     bool open_full_screen();
     void close_full_screen();
     // Holds the keyboard and the pointer for the screen's window while they
@@ -175,6 +183,8 @@ private:
     std::unique_ptr<X11Guard> m_guard;  // on X11
     int m_sdl_fd = -1;                  // SDL's connection to the X server, while guarded
     Point m_canvas_at;                  // where the canvas lies in the full-screen window
+    bool m_embedded = false;            // drawing into a host's window
+    int m_terminate_fd = -1;            // readable after SIGTERM, while embedded
     bool m_grab_renew_due = false;  // it had window events, which may have let go of them
 
     // As windows of the desktop, front to back as last arranged.

@@ -92,8 +92,8 @@ void SdlDisplay::wait_guarded(std::optional<uint64_t> deadline_ms) {
         if (*deadline_ms <= now) return;
         timeout = static_cast<int>(std::min<uint64_t>(*deadline_ms - now, INT_MAX));
     }
-    std::array<pollfd, 2> fds{{{m_guard->fd(), POLLIN, 0}, {m_sdl_fd, POLLIN, 0}}};
-    if (::poll(fds.data(), m_sdl_fd >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) SDL_Delay(10);
+    std::array<pollfd, 3> fds{{{m_guard->fd(), POLLIN, 0}, {m_terminate_fd, POLLIN, 0}, {m_sdl_fd, POLLIN, 0}}};
+    if (::poll(fds.data(), m_sdl_fd >= 0 ? 3 : 2, timeout) < 0 && errno != EINTR) SDL_Delay(10);
 }
 
 void SdlDisplay::drain(DisplayHost& host) {
@@ -143,6 +143,12 @@ bool SdlDisplay::guarded_input(Uint32 type) const {
 }
 
 void SdlDisplay::after_events(DisplayHost& host) {
+    if (m_embedded && host_ended()) {
+        InputEvent in;
+        in.kind = InputEvent::Kind::end;
+        host.deliver(in);
+        return;
+    }
     const std::optional<uint64_t> retry = m_input_grab.retry_at();
     if (m_grab_renew_due || (retry && *retry <= now_ms())) m_input_grab.renew(now_ms());
     if (m_guard && m_guard->active()) {
@@ -227,6 +233,9 @@ void SdlDisplay::handle(DisplayHost& host, const SDL_Event& event) {
     const bool after_enter = m_entered;
     m_entered = false;
     if (guarded_input(event.type)) return;
+    // In a host's window only what was shown matters: the input is the
+    // host's.
+    if (m_embedded && event.type != SDL_WINDOWEVENT) return;
     if (m_reconciling) {
         // A key still held, pressed again for the window that gained the
         // focus: the program has it down already.
@@ -336,6 +345,7 @@ void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& e
     const bool full = m_window && SDL_GetWindowID(m_window.get()) == event.windowID;
     Native* n = full ? nullptr : native_by_sdl_id(event.windowID);
     if (!full && !n) return;  // a window that went away
+    if (m_embedded && event.event != SDL_WINDOWEVENT_EXPOSED && event.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
     // While the guard holds the keyboard, a change of the X focus (another
     // program setting it) takes nothing from the program: no key goes
     // anywhere else.

@@ -151,8 +151,33 @@ void X11Guard::guard(unsigned long window, bool cover, Point origin, uint64_t no
     check(now_ms);
 }
 
+void X11Guard::watch(unsigned long window) {
+    stop();
+    m_window = window;
+    m_watch_only = true;
+    m_gone = false;
+    ErrorTrap trap(m_display);
+    XSelectInput(m_display, m_window, StructureNotifyMask);
+}
+
+std::optional<Rect> X11Guard::window_size(unsigned long window) {
+    ErrorTrap trap(m_display);
+    XWindowAttributes a;
+    if (!window || !XGetWindowAttributes(m_display, window, &a)) return std::nullopt;
+    return Rect{0, 0, a.width, a.height};
+}
+
 void X11Guard::stop() {
     if (!m_window) return;
+    if (m_watch_only) {
+        {
+            ErrorTrap trap(m_display);
+            XSelectInput(m_display, m_window, NoEventMask);
+        }
+        m_window = 0;
+        m_watch_only = false;
+        return;
+    }
     {
         ErrorTrap trap(m_display);
         XUngrabKeyboard(m_display, CurrentTime);
@@ -168,12 +193,12 @@ void X11Guard::stop() {
 }
 
 std::optional<uint64_t> X11Guard::check_at() const {
-    if (!m_window) return std::nullopt;
+    if (!m_window || m_watch_only) return std::nullopt;
     return m_check_due ? m_last_check : m_last_check + CHECK_EVERY_MS;
 }
 
 void X11Guard::check(uint64_t now_ms) {
-    if (!m_window) return;
+    if (!m_window || m_watch_only) return;
     m_last_check = now_ms;
     m_check_due = false;
     if (m_cover) restore_window();
@@ -258,6 +283,10 @@ void X11Guard::dispatch(std::vector<InputEvent>& input, uint64_t now_ms) {
         XEvent e;
         XNextEvent(m_display, &e);
         if (!m_window) continue;
+        if (m_watch_only) {
+            if (e.type == DestroyNotify && e.xdestroywindow.window == m_window) m_gone = true;
+            continue;
+        }
         switch (e.type) {
             case KeyPress:
             case KeyRelease:
@@ -382,6 +411,10 @@ Rect X11Guard::screen() const {
 }
 void X11Guard::guard(unsigned long, bool, Point, uint64_t) {}
 void X11Guard::stop() {}
+void X11Guard::watch(unsigned long) {}
+std::optional<Rect> X11Guard::window_size(unsigned long) {
+    return std::nullopt;
+}
 int X11Guard::fd() const {
     return -1;
 }

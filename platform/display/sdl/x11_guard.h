@@ -55,6 +55,14 @@ public:
     // runtime's screen's corner, or (without `cover`) to the window's own
     // corner, wherever it is.
     void guard(unsigned long window, bool cover, Point origin, uint64_t now_ms);
+    // Only watches `window`, another program's, for its going away: no
+    // grab, no input, nothing put back (the saver drawing into a window
+    // that a host program gave it).
+    void watch(unsigned long window);
+    // Whether the watched window was destroyed.
+    bool window_gone() const { return m_gone; }
+    // The size of a window of this display, if it is one.
+    std::optional<Rect> window_size(unsigned long window);
     // Lets go of the grabs and of the window (before the window goes).
     void stop();
     bool active() const { return m_window != 0; }
@@ -89,6 +97,8 @@ private:
     unsigned long m_root;
     unsigned long m_window = 0;
     bool m_cover = false;
+    bool m_watch_only = false;
+    bool m_gone = false;
     Point m_origin;
     Rect m_screen;  // the screen's size as last covered
     GrabReport m_report;
