@@ -149,8 +149,8 @@ FarPointer::~FarPointer() {
 }
 
 void Runtime::flush() {
-    m_display->capture_mouse(bool(m_input.capture));
-    m_compositor.compose_and_present(m_windows, *m_display, m_input.active);
+    m_display->capture_mouse(bool(m_activation.capture()));
+    m_compositor.compose_and_present(m_windows, *m_display, m_activation.active());
 }
 
 void Runtime::invalidate_screen() {

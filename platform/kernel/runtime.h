@@ -12,6 +12,7 @@
 #include "gdi/compositor.h"
 #include "gdi/gdi.h"
 #include "kernel/module.h"
+#include "user/activation.h"
 #include "user/help_state.h"
 #include "user/hook_chain.h"
 #include "user/icons.h"
@@ -29,19 +30,14 @@
 
 namespace rt {
 
-// What the user's hands are doing: the pointer, the keys, and the windows
-// that input goes to.
+// What the user's hands are doing: the pointer and the keys. The windows
+// that input goes to are the Activation's.
 struct InputState {
     Point cursor;
     bool cursor_shown_by_program = true;  // SetCursor gave a cursor (not 0)
     HCURSOR cursor_shape = 0;
     int show_count = 0;  // ShowCursor's counter; shown while >= 0
     std::array<bool, 256> keys{};
-    HWND focus = 0;
-    HWND active = 0;
-    HWND last_active = 0;  // the window to give the activation back to
-    HWND capture = 0;
-    bool app_active = false;
     bool pointer_check_pending = false;  // windows changed under the pointer
     // Double clicks.
     HWND last_down_window = 0;
@@ -99,6 +95,7 @@ public:
     Gdi& gdi() { return m_gdi; }
     Compositor& compositor() { return m_compositor; }
     InputState& input() { return m_input; }
+    Activation& activation() { return m_activation; }
     IconTable& icons() { return m_icons; }
     HelpState& help() { return m_help; }
     HookChain& msg_filters() { return m_msg_filters; }
@@ -116,10 +113,6 @@ public:
 
     // Window changes that the input side must follow.
     void window_shown_or_hidden(HWND hwnd);
-    void window_destroyed(HWND hwnd);
-    // Activation.
-    bool activate(HWND hwnd);
-    void set_focus(HWND hwnd);
     void update_cursor();
     void update_input_grab();
 
@@ -145,7 +138,6 @@ private:
     bool process_raw_input();
     void deliver_mouse(const InputEvent& event);
     void deliver_key(const InputEvent& event);
-    void deliver_focus(bool in);
     void desktop_activated(HWND hwnd);
     void post_mouse(UINT message, HWND target, bool synthetic);
     WPARAM mouse_key_state() const;
@@ -161,6 +153,7 @@ private:
     Gdi m_gdi;
     Compositor m_compositor;
     InputState m_input;
+    Activation m_activation{*this};
     IconTable m_icons;
     HelpState m_help;
     HookChain m_msg_filters;

@@ -60,7 +60,7 @@ LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) {
-                HWND focus = rt.input().focus;
+                const HWND focus = rt.activation().focus();
                 if (focus != hwnd && !rt.windows().is_descendant(hwnd, focus)) SetFocus(hwnd);
             }
             return 0;

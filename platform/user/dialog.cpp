@@ -146,7 +146,7 @@ LRESULT dialog_default(Runtime& rt, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         case WM_ACTIVATE:
             if (!d) break;
             if (LOWORD(wParam) == WA_INACTIVE) {
-                const HWND focus = rt.input().focus;
+                const HWND focus = rt.activation().focus();
                 if (rt.windows().is_descendant(hwnd, focus)) d->last_focus = focus;
                 return 0;
             }
@@ -156,7 +156,7 @@ LRESULT dialog_default(Runtime& rt, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
             HWND target = d->last_focus && IsWindow(d->last_focus) && IsWindowEnabled(d->last_focus)
                               ? d->last_focus
                               : GetNextDlgTabItem(hwnd, 0, FALSE);
-            if (target && target != rt.input().focus) focus_control(rt, hwnd, target);
+            if (target && target != rt.activation().focus()) focus_control(rt, hwnd, target);
             return 0;
         }
         case WM_NEXTDLGCTL: {
@@ -169,7 +169,7 @@ LRESULT dialog_default(Runtime& rt, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         case DM_SETDEFID:
             if (!d) return FALSE;
             d->default_id = wParam;
-            update_default_button(rt, hwnd, rt.input().focus);
+            update_default_button(rt, hwnd, rt.activation().focus());
             return TRUE;
         case WM_GETDLGCODE:
             return 0;

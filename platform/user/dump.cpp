@@ -12,12 +12,14 @@ namespace {
 
 using nlohmann::json;
 
-json rect_json(const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
+json rect_json(const Rect& r) {
+    return json::array({r.left, r.top, r.right, r.bottom});
+}
 
 std::string shown_text(const Window& w) {
     // A password field shows one '*' per character, never the text.
-    const bool password = w.window_class && equal_ignoring_case(w.window_class->name, "Edit") &&
-                          (w.style & ES_PASSWORD);
+    const bool password =
+        w.window_class && equal_ignoring_case(w.window_class->name, "Edit") && (w.style & ES_PASSWORD);
     if (password) return std::string(w.text.size(), '*');
     return cp1252_to_utf8(w.text);
 }
@@ -37,15 +39,13 @@ json window_json(Runtime& rt, const Window& w, bool child) {
         j["sysmenu"] = {{"close", w.has_system_menu_state && w.system_menu.close_grayed ? "grayed" : "enabled"}};
     if (w.window_class && equal_ignoring_case(w.window_class->name, "Button")) {
         const DWORD kind = w.style & 0x0F;
-        if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX)
-            j["checked"] = rt.send(w.hwnd, BM_GETCHECK, 0, 0) ? 1 : 0;
+        if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) j["checked"] = rt.send(w.hwnd, BM_GETCHECK, 0, 0) ? 1 : 0;
         if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) j["default"] = kind == BS_DEFPUSHBUTTON;
     }
     // A help window: the help file and the topic it shows.
     if (const HelpPage* page = help_page_of(w))
-        j["help"] = {{"file", cp1252_to_utf8(page->file)},
-                     {"context", page->context},
-                     {"title", cp1252_to_utf8(page->title)}};
+        j["help"] = {
+            {"file", cp1252_to_utf8(page->file)}, {"context", page->context}, {"title", cp1252_to_utf8(page->title)}};
     if (!child) {
         json children = json::array();
         for (HWND c : w.children)
@@ -61,17 +61,17 @@ std::string Runtime::dump_state() {
     json j;
     j["time_ms"] = now();
     j["screen"] = json::array({m_display->width(), m_display->height()});
-    j["cursor"] = {{"x", m_input.cursor.x},
-                   {"y", m_input.cursor.y},
-                   {"visible", m_input.cursor_shape && m_input.show_count >= 0}};
-    j["active"] = m_input.active.value;
-    j["focus"] = m_input.focus.value;
-    j["capture"] = m_input.capture.value;
+    j["cursor"] = {
+        {"x", m_input.cursor.x}, {"y", m_input.cursor.y}, {"visible", m_input.cursor_shape && m_input.show_count >= 0}};
+    j["active"] = m_activation.active().value;
+    j["focus"] = m_activation.focus().value;
+    j["capture"] = m_activation.capture().value;
     j["beeps"] = m_input.beeps;
     // What the program holds of the platform's objects, for leak checks.
     const LiveCounts live = live_counts();
-    j["live"] = {{"windows", live.windows},         {"dcs", live.dcs},       {"gdi_objects", live.gdi_objects},
-                 {"proc_instances", live.proc_instances}, {"timers", live.timers}, {"hooks", live.hooks}};
+    j["live"] = {{"windows", live.windows},         {"dcs", live.dcs},
+                 {"gdi_objects", live.gdi_objects}, {"proc_instances", live.proc_instances},
+                 {"timers", live.timers},           {"hooks", live.hooks}};
     j["help_quits"] = m_help.quits;
     json windows = json::array();
     for (HWND h : m_windows.z_order())

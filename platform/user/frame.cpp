@@ -63,7 +63,7 @@ void switch_window(Runtime& rt, HWND from, bool next) {
         for (auto it = order.rbegin(); it != order.rend() && !pick; ++it)
             if (candidate(*it)) pick = *it;
     }
-    if (pick) rt.activate(pick);
+    if (pick) rt.activation().activate(pick);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ void paint_frame(Runtime& rt, HWND hwnd, std::optional<bool> force_active) {
     Rect clip = at;
     if (const Window* parent = w->is_child() ? rt.windows().find(w->parent) : nullptr)
         clip = clip.intersect(rt.windows().surface_clip(*parent));
-    const bool active = force_active.value_or(rt.input().active == top->hwnd);
+    const bool active = force_active.value_or(rt.activation().active() == top->hwnd);
     const std::function<void(Rect, Pixel)> fill = [&](Rect r, Pixel p) {
         canvas.fill(r.offset(at.left, at.top), p, clip);
     };
@@ -239,7 +239,7 @@ void system_key(Runtime& rt, HWND hwnd, WPARAM vk, LPARAM lParam) {
 }
 
 void post_task_list(Runtime& rt) {
-    if (rt.input().active) PostMessage(rt.input().active, WM_SYSCOMMAND, SC_TASKLIST, 0);
+    if (const HWND active = rt.activation().active()) PostMessage(active, WM_SYSCOMMAND, SC_TASKLIST, 0);
 }
 
 }  // namespace rt

@@ -79,7 +79,8 @@ void Runtime::deliver(const InputEvent& event) {
 bool Runtime::process_raw_input() {
     if (m_input.pointer_check_pending) {
         m_input.pointer_check_pending = false;
-        HWND target = m_input.capture ? m_input.capture : m_windows.window_from_point(m_input.cursor);
+        const HWND capture = m_activation.capture();
+        HWND target = capture ? capture : m_windows.window_from_point(m_input.cursor);
         if (target) {
             post_mouse(WM_MOUSEMOVE, target, true);
             return true;
@@ -101,16 +102,16 @@ bool Runtime::process_raw_input() {
             deliver_key(e);
             break;
         case InputEvent::Kind::focus_out:
-            deliver_focus(false);
+            m_activation.app_deactivated();
             break;
         case InputEvent::Kind::focus_in:
-            deliver_focus(true);
+            m_activation.app_activated();
             break;
         case InputEvent::Kind::quit: {
             // The desktop asked a window of the program to close, as its
             // Close command would; a disabled window (the owner of a modal
             // dialog) takes no command.
-            const HWND target = e.window ? HWND(e.window) : m_input.active;
+            const HWND target = e.window ? HWND(e.window) : m_activation.active();
             if (const Window* w = m_windows.find(target); w && !w->is_child() && w->enabled())
                 PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
@@ -140,7 +141,7 @@ void Runtime::desktop_activated(HWND hwnd) {
                 break;
             }
     }
-    if (hwnd) activate(hwnd);
+    if (hwnd) m_activation.activate(hwnd);
 }
 
 WPARAM Runtime::mouse_key_state() const {
@@ -166,14 +167,14 @@ void Runtime::post_mouse(UINT message, HWND target, bool) {
     HWND hwnd = w->hwnd;
     const LPARAM screen_point = MAKELONG(WORD(int16_t(m_input.cursor.x)), WORD(int16_t(m_input.cursor.y)));
     int hit = HTCLIENT;
-    if (!m_input.capture) {
+    if (!m_activation.capture()) {
         hit = int16_t(send(hwnd, WM_NCHITTEST, 0, screen_point));
         if (!m_windows.find(hwnd)) return;
         if (is_press(message)) {
             const HWND top = m_windows.top_level(*m_windows.find(hwnd))->hwnd;
-            if (top != m_input.active) {
+            if (top != m_activation.active()) {
                 const LRESULT how = send(hwnd, WM_MOUSEACTIVATE, WPARAM(top.value), MAKELONG(WORD(hit), message));
-                if (how != MA_NOACTIVATE && how != MA_NOACTIVATEANDEAT) activate(top);
+                if (how != MA_NOACTIVATE && how != MA_NOACTIVATEANDEAT) m_activation.activate(top);
                 if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT) return;
                 if (!m_windows.find(hwnd)) return;
             }
@@ -205,7 +206,10 @@ void Runtime::post_mouse(UINT message, HWND target, bool) {
 }
 
 void Runtime::deliver_mouse(const InputEvent& e) {
-    auto target_at = [&](Point at) { return m_input.capture ? m_input.capture : m_windows.window_from_point(at); };
+    auto target_at = [&](Point at) {
+        const HWND capture = m_activation.capture();
+        return capture ? capture : m_windows.window_from_point(at);
+    };
     if (e.kind == InputEvent::Kind::mouse_move) {
         const Point p{std::clamp(e.x, 0, m_display->width() - 1), std::clamp(e.y, 0, m_display->height() - 1)};
         if (p == m_input.cursor) return;  // e.g. the echo of SetCursorPos
@@ -252,9 +256,10 @@ void Runtime::deliver_key(const InputEvent& e) {
         return;
     }
     const bool alt = m_input.keys[VK_MENU] || vk == VK_MENU;
-    HWND target = m_input.focus ? m_input.focus : m_input.active;
+    const HWND focus = m_activation.focus();
+    const HWND target = focus ? focus : m_activation.active();
     if (!target) return;
-    const bool system = alt || vk == VK_F10 || !m_input.focus;
+    const bool system = alt || vk == VK_F10 || !focus;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     DWORD lparam = 1u | (DWORD(vk) << 16);
     if (alt) lparam |= 1u << 29;

@@ -6,39 +6,39 @@
 using rt::Runtime;
 
 HWND WINAPI SetFocus(HWND hwnd) {
-    Runtime& rt = Runtime::get();
-    const HWND old = rt.input().focus;
-    if (hwnd && !rt.windows().find(hwnd)) return old;
-    rt.set_focus(hwnd);
+    rt::Activation& activation = Runtime::get().activation();
+    const HWND old = activation.focus();
+    if (hwnd && !Runtime::get().windows().find(hwnd)) return old;
+    activation.set_focus(hwnd);
     return old;
 }
 
-HWND WINAPI GetFocus(void) { return Runtime::get().input().focus; }
+HWND WINAPI GetFocus(void) {
+    return Runtime::get().activation().focus();
+}
 
-HWND WINAPI GetActiveWindow(void) { return Runtime::get().input().active; }
+HWND WINAPI GetActiveWindow(void) {
+    return Runtime::get().activation().active();
+}
 
 HWND WINAPI SetActiveWindow(HWND hwnd) {
-    Runtime& rt = Runtime::get();
-    const HWND old = rt.input().active;
-    rt.activate(hwnd);
+    rt::Activation& activation = Runtime::get().activation();
+    const HWND old = activation.active();
+    activation.activate(hwnd);
     return old;
 }
 
 HWND WINAPI SetCapture(HWND hwnd) {
-    Runtime& rt = Runtime::get();
-    const HWND old = rt.input().capture;
-    if (rt.windows().find(hwnd)) rt.input().capture = hwnd;
-    return old;
+    return Runtime::get().activation().set_capture(hwnd);
 }
 
 void WINAPI ReleaseCapture(void) {
-    Runtime& rt = Runtime::get();
-    if (!rt.input().capture) return;
-    rt.input().capture = 0;
-    rt.input().pointer_check_pending = true;
+    Runtime::get().activation().release_capture();
 }
 
-HWND WINAPI GetCapture(void) { return Runtime::get().input().capture; }
+HWND WINAPI GetCapture(void) {
+    return Runtime::get().activation().capture();
+}
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
     Runtime& rt = Runtime::get();

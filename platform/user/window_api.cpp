@@ -30,7 +30,7 @@ void set_visible(HWND hwnd, bool visible, bool activate) {
     rt.compositor().mark(rt.windows().window_rect(*w));
     rt.window_shown_or_hidden(hwnd);
     if (visible) {
-        if (activate && !w->is_child()) rt.activate(hwnd);
+        if (activate && !w->is_child()) rt.activation().activate(hwnd);
         if (Window* again = rt.windows().find(hwnd)) {
             Rect c = rt.windows().client_rect(*again);
             InvalidateRect(hwnd, nullptr, TRUE);
@@ -45,23 +45,9 @@ void set_visible(HWND hwnd, bool visible, bool activate) {
                 ReleaseDC(hwnd, hdc);
             }
         }
-    } else if (rt.input().active == hwnd) {
-        rt.input().active = 0;
-        rt.send(hwnd, WM_NCACTIVATE, FALSE, 0);
-        rt.send(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
-        HWND next = w->owner;
-        const Window* o = rt.windows().find(next);
-        if (!o || !o->visible()) {
-            next = 0;
-            for (HWND h : rt.windows().z_order()) {
-                const Window* c = rt.windows().find(h);
-                if (h != hwnd && c && c->visible() && c->enabled()) {
-                    next = h;
-                    break;
-                }
-            }
-        }
-        if (next) rt.activate(next);
+    } else {
+        const HWND owner = w->owner;
+        if (rt.activation().deactivate_going(hwnd)) rt.activation().activate_next(hwnd, owner);
     }
 }
 
@@ -85,10 +71,7 @@ void remove_tree(Runtime& rt, HWND hwnd) {
     for (HWND c : children) remove_tree(rt, c);
     rt.timers().kill_all(hwnd);
     rt.queue().forget_window(hwnd);
-    if (rt.input().focus == hwnd) rt.input().focus = 0;
-    if (rt.input().capture == hwnd) rt.input().capture = 0;
-    if (rt.input().active == hwnd) rt.input().active = 0;
-    if (rt.input().last_active == hwnd) rt.input().last_active = 0;
+    rt.activation().forget(hwnd);
     if (w->is_child())
         if (Window* parent = rt.windows().find(w->parent)) std::erase(parent->children, hwnd);
     rt.windows().remove(hwnd);
@@ -181,33 +164,17 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
     for (HWND h : rt.windows().z_order())
         if (const Window* o = rt.windows().find(h); o && o->owner == hwnd) owned.push_back(h);
     for (HWND h : owned) DestroyWindow(h);
-    const bool was_active = rt.input().active == hwnd;
     const HWND owner = w->owner;
     if (w->visible()) {
         w->style &= ~DWORD(WS_VISIBLE);
         rt.compositor().mark(rt.windows().window_rect(*w));
         rt.window_shown_or_hidden(hwnd);
     }
-    if (was_active) {
-        rt.input().active = 0;
-        rt.send(hwnd, WM_NCACTIVATE, FALSE, 0);
-        rt.send(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
-    }
-    if (rt.input().focus == hwnd || rt.windows().is_descendant(hwnd, rt.input().focus)) rt.input().focus = 0;
-    if (rt.input().capture == hwnd || rt.windows().is_descendant(hwnd, rt.input().capture)) rt.input().capture = 0;
+    const bool was_active = rt.activation().deactivate_going(hwnd);
+    rt.activation().window_destroying(hwnd);
     rt::destroy_tree(rt, hwnd);
     rt::remove_tree(rt, hwnd);
-    if (was_active && !rt.input().active) {
-        HWND next = 0;
-        const Window* o = rt.windows().find(owner);
-        if (o && o->visible()) next = owner;
-        for (HWND h : rt.windows().z_order()) {
-            if (next) break;
-            const Window* c = rt.windows().find(h);
-            if (c && c->visible() && c->enabled()) next = h;
-        }
-        if (next) rt.activate(next);
-    }
+    if (was_active) rt.activation().activate_next(hwnd, owner);
     rt.update_input_grab();
     return TRUE;
 }
@@ -244,15 +211,7 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
         w->style &= ~DWORD(WS_DISABLED);
     else
         w->style |= WS_DISABLED;
-    if (!enable && (rt.input().focus == hwnd || rt.windows().is_descendant(hwnd, rt.input().focus))) {
-        // A dialog disabled under its focus (by a box it owns) gives the
-        // focus back to that control when it is active again.
-        const HWND focus = rt.input().focus;
-        if (Window* top = rt.windows().top_level(*w); top && top->dialog && focus != top->hwnd)
-            top->dialog->last_focus = focus;
-        rt.set_focus(0);
-    }
-    if (!enable && rt.input().capture == hwnd) rt.input().capture = 0;
+    if (!enable) rt.activation().window_disabled(hwnd);
     // A window that looks different when disabled repaints itself on WM_ENABLE.
     rt.send(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return was_disabled;

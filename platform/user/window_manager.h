@@ -6,6 +6,7 @@
 #include "user/window.h"
 
 #include <optional>
+#include <ranges>
 #include <string_view>
 
 namespace rt {
@@ -30,6 +31,14 @@ public:
     // Top-level windows, front to back. Topmost windows stay in front of the others.
     const std::vector<HWND>& z_order() const { return m_z_order; }
     void bring_to_top(HWND hwnd);
+    // The visible ones, front to back (std::views::reverse walks them back
+    // to front). The walk reads the z-order as it goes, so whatever would
+    // change it (a message sent, a window shown) waits until the walk ends.
+    auto visible_top_levels() const {
+        return m_z_order | std::views::transform([this](HWND h) { return find(h); }) |
+               std::views::filter([](const Window* w) { return w && w->visible(); }) |
+               std::views::transform([](Window* w) -> Window& { return *w; });
+    }
 
     // Geometry, in screen coordinates.
     Rect window_rect(const Window& w) const;

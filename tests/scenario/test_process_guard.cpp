@@ -212,8 +212,22 @@ TEST(ProcessGuard, TheSaverIsNotDumpable) {
     const std::filesystem::path out = s.dir() / "out";
     std::filesystem::create_directory(out);
     ASSERT_EQ(chown(out.c_str(), NOBODY, NOBODY), 0);
+    // A copy of the program (with its data folder beside it) that the other
+    // user can reach: the build's own folder may lie where only its owner
+    // may go (a home folder).
+    const std::filesystem::path built(BRIVEL_PROGRAM);
+    const std::filesystem::path copy = s.dir() / "bin";
+    std::filesystem::create_directory(copy);
+    std::filesystem::copy_file(built, copy / built.filename());
+    std::filesystem::copy(built.parent_path() / "data", copy / "data", std::filesystem::copy_options::recursive);
+    for (const auto& f : std::filesystem::recursive_directory_iterator(copy))
+        std::filesystem::permissions(f.path(),
+                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add);
+    std::filesystem::permissions(copy, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
     Saver saver;
-    start(saver, s, BRIVEL_PROGRAM, {"/s"}, "", -1, false, NOBODY);
+    start(saver, s, (copy / built.filename()).string(), {"/s"}, "", -1, false, NOBODY);
     saver.send("wait 100\ndump out/running.json\n");
     ASSERT_TRUE(appears(s, "out/running.json"));
     EXPECT_EQ(proc_owner(saver.pid), 0u);

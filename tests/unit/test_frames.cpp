@@ -417,6 +417,42 @@ TEST_F(Frames, ActivationMovesWithNcActivateFirstAndARefusalKeepsIt) {
     EXPECT_EQ(GetActiveWindow(), b);
 }
 
+// After the active window goes the activation passes to its owner, when
+// that can have it, or else to the frontmost window that can; and so when
+// the program gets it back after the window that let go was hidden.
+TEST_F(Frames, TheActivationPassesToTheOwnerOrElseTheFrontmostWindowThatCanHaveIt) {
+    HWND other = make(400, 300, 100, 80, "Other");
+    HWND owner = make(50, 50, 200, 100, "Owner");
+    auto popup = [&] {
+        return CreateWindowEx(WS_EX_DLGMODALFRAME, "FrameTest", "Popup", DIALOG_STYLE, 80, 80, 100, 60, owner, 0,
+                              instance(), nullptr);
+    };
+    HWND p = popup();
+    ASSERT_EQ(GetActiveWindow(), p);
+    ShowWindow(p, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    DestroyWindow(p);
+
+    p = popup();
+    EnableWindow(owner, FALSE);
+    DestroyWindow(p);
+    EXPECT_EQ(GetActiveWindow(), other) << "a disabled owner cannot be active";
+    EnableWindow(owner, TRUE);
+
+    SetActiveWindow(owner);
+    auto focus = [&](Kind kind) {
+        rt::InputEvent e;
+        e.kind = kind;
+        runtime().deliver(e);
+        pump();
+    };
+    focus(Kind::focus_out);
+    ASSERT_EQ(GetActiveWindow(), HWND(0));
+    ShowWindow(owner, SW_HIDE);
+    focus(Kind::focus_in);
+    EXPECT_EQ(GetActiveWindow(), other) << "a hidden window cannot be active";
+}
+
 TEST_F(Frames, TheCaptionShowsWhetherTheWindowIsActive) {
     HWND a = make(50, 50, 200, 100, "A");
     HWND b = make(300, 250, 200, 100, "B");
