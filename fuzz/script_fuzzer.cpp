@@ -3,8 +3,8 @@
 // nothing (a blank line or a comment), or an error, never two of these; a
 // line whose arguments cannot be split is an error; and a command's texts
 // are code page 1252 with no zero byte in them (the programs take them
-// zero-terminated). The parser returns its errors; only the reader that
-// the display runs turns one into the program's exit.
+// zero-terminated). The parser returns its errors; only the display that
+// runs the reader turns one into the end of the run.
 #include "display/headless/script.h"
 
 #include <cstdint>

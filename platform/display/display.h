@@ -70,6 +70,13 @@ struct TopWindow {
     }
 };
 
+// Why a display can give no more input: the exit code the run ends with,
+// and the line that says why on standard error (after "brivel: ").
+struct EndOfInput {
+    int exit_code = 0;
+    std::string reason;
+};
+
 // How the program's windows reach the screen.
 enum class Presentation : uint8_t {
     composed,  // composed into screen() and shown with present()
@@ -117,8 +124,12 @@ public:
     virtual uint64_t now_ms() = 0;
     // Wait until an input arrives or the clock reaches `deadline_ms`
     // (forever without one), handing every input to the host. Returns
-    // false when no more input can ever come (the headless script ended).
+    // false when no more input can ever come (the headless script ended,
+    // or a line of it failed); every later call returns false too.
     virtual bool wait(DisplayHost& host, std::optional<uint64_t> deadline_ms) = 0;
+    // Once wait() has returned false: why. A display whose input never
+    // ends need not say.
+    virtual EndOfInput end_of_input() const { return {1, "the display gives no more input"}; }
     // Hand the host the inputs that are already there, without waiting.
     virtual void poll(DisplayHost& host) = 0;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 namespace rt {
 
@@ -69,6 +70,12 @@ std::optional<MSG> Runtime::take_paint(HWND filter, bool) {
 
 bool Runtime::next_message(MSG& out, HWND filter, UINT min, UINT max, bool remove, bool wait) {
     for (;;) {
+        if (m_end_code) {
+            out = MSG{};
+            out.message = WM_QUIT;
+            out.wParam = WPARAM(*m_end_code);
+            return true;
+        }
         m_display->poll(*this);
         std::optional<QueuedMessage> queued = m_queue.take(filter, min, max, remove);
         while (!queued && process_raw_input()) queued = m_queue.take(filter, min, max, remove);
@@ -97,12 +104,17 @@ bool Runtime::next_message(MSG& out, HWND filter, UINT min, UINT max, bool remov
         // Wait for the next timer the caller can take; others do not wake it.
         const std::optional<uint64_t> deadline =
             in_range(WM_TIMER, min, max) ? m_timers.next_due(filter) : std::optional<uint64_t>();
-        if (!m_display->wait(*this, deadline)) {
-            std::fprintf(stderr, "brivel: script ended while the program is still running\n");
-            std::fflush(stderr);
-            std::exit(3);
-        }
+        if (!m_display->wait(*this, deadline)) end_run(m_display->end_of_input());
     }
+}
+
+void Runtime::end_run(const EndOfInput& end) {
+    // Said at once, before the program unwinds, on a line of its own after
+    // what the program wrote.
+    std::cout.flush();
+    std::fprintf(stderr, "brivel: %s\n", end.reason.c_str());
+    std::fflush(stderr);
+    m_end_code = end.exit_code;
 }
 
 LRESULT Runtime::send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -106,8 +106,14 @@ public:
 
     // The message loop's core: the next message that passes the filter.
     // With `wait`, blocks (without spinning) until there is one; returns
-    // false without `wait` when there is none.
+    // false without `wait` when there is none. Once the run is over (below)
+    // it is WM_QUIT, whatever the filter.
     bool next_message(MSG& out, HWND filter, UINT min, UINT max, bool remove, bool wait);
+    // The run is over when the display can give no more input: the exit
+    // code it ends with. From then on every look into the queue finds
+    // WM_QUIT with that code, so that the program's loop and every modal
+    // loop within it unwind back out of WINMAIN.
+    std::optional<int> end_code() const { return m_end_code; }
     // Sends a message to a window's procedure; 0 for a window that does not exist.
     LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -139,6 +145,7 @@ private:
     void deliver_mouse(const InputEvent& event);
     void deliver_key(const InputEvent& event);
     void desktop_activated(HWND hwnd);
+    void end_run(const EndOfInput& end);
     void post_mouse(UINT message, HWND target, bool synthetic);
     WPARAM mouse_key_state() const;
     std::optional<MSG> take_paint(HWND filter, bool remove);
@@ -160,6 +167,7 @@ private:
     std::map<std::string, UINT> m_registered_messages;  // upper-cased name
     std::deque<InputEvent> m_raw_input;                 // input not yet turned into messages
     std::vector<const void*> m_lent;                    // far pointers by token slot
+    std::optional<int> m_end_code;
 };
 
 }  // namespace rt

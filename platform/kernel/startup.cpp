@@ -68,7 +68,9 @@ int run_program(int argc, char** argv) {
     line.push_back(0);
     const int code = WINMAIN(runtime.module().instance(), previous, line.data(), SW_SHOWNORMAL);
     runtime.flush();
-    return code & 0xFF;
+    // A run whose input ran out ends with the display's code, whatever the
+    // program returned as it unwound.
+    return runtime.end_code().value_or(code & 0xFF);
 }
 
 }  // namespace rt

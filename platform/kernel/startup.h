@@ -5,8 +5,10 @@
 
 namespace rt {
 
-// Runs the program and returns its exit code: WINMAIN's result, or 255 when
-// the task cannot be initialised (no display). A fatal error of the run time
+// Runs the program and returns its exit code: WINMAIN's result; the
+// display's code when its input ran out while the program ran (the
+// headless script's end, 3, or a failed line of it, 2); or 255 when the
+// task cannot be initialised (no display). A fatal error of the run time
 // ends the program through FatalAppExit, with code 255.
 int run_program(int argc, char** argv);
 

@@ -1,6 +1,6 @@
 // The headless display driven by scripts, with a host of the test's own
 // that records what it is handed: the virtual clock against timer
-// deadlines, the events of each command, quoting, the exit on a bad line,
+// deadlines, the events of each command, quoting, the end on a bad line,
 // and the files that snapshot and dump write.
 #include "display/headless/headless_display.h"
 #include "display/headless/cp1252.h"
@@ -43,6 +43,14 @@ public:
 // Runs the script to its end as the runtime would with no timers.
 void run_to_end(rt::Display& display, rt::DisplayHost& host) {
     for (int calls = 0; display.wait(host, std::nullopt); ++calls) ASSERT_LT(calls, 10000) << "the script never ends";
+}
+
+// That the script ended on a line it could not read or carry out: exit code
+// 2, and the reason names the line.
+void expect_failed_line(const rt::Display& display, const std::string& reason) {
+    const rt::EndOfInput end = display.end_of_input();
+    EXPECT_EQ(end.exit_code, 2);
+    EXPECT_EQ(end.reason, reason);
 }
 
 std::vector<InputEvent> events_of(const std::string& script) {
@@ -190,6 +198,8 @@ TEST(HeadlessClock, AnEmptyScriptEndsAtOnce) {
     RecordingHost host;
     EXPECT_FALSE(display->wait(host, 500));
     EXPECT_EQ(display->now_ms(), 0u);
+    EXPECT_EQ(display->end_of_input().exit_code, 3);
+    EXPECT_EQ(display->end_of_input().reason, "script ended while the program is still running");
 }
 
 // --- The events of each command ------------------------------------------
@@ -325,15 +335,6 @@ TEST(HeadlessQuoting, RefusesBrokenQuotes) {
 
 // --- Lines it cannot read ------------------------------------------------
 
-std::string regex_quote(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) out.push_back('\\');
-        out.push_back(c);
-    }
-    return out;
-}
-
 struct BadLine {
     const char* line;
     const char* message;
@@ -345,19 +346,18 @@ void PrintTo(const BadLine& b, std::ostream* os) {
 class HeadlessBadLine : public ::testing::TestWithParam<BadLine> {};
 
 // The commands before the bad line run (the dump is written), then the
-// program ends with code 2 and a message naming line 3.
+// script ends with code 2 and a reason naming line 3; nothing after it runs.
 TEST_P(HeadlessBadLine, EndsTheProgramWithCode2) {
     const auto dir = fresh_dir("bad");
     const std::string script =
         "dump " + (dir / "before.json").string() + "\nwait 10\n" + GetParam().line + "\nmove 1 1\n";
     RecordingHost host;
     host.state = "before";
-    EXPECT_EXIT(
-        {
-            auto display = rt::make_headless_display(640, 480, script);
-            run_to_end(*display, host);
-        },
-        ::testing::ExitedWithCode(2), "^brivel: script line 3: " + regex_quote(GetParam().message) + "\n$");
+    auto display = rt::make_headless_display(640, 480, script);
+    run_to_end(*display, host);
+    expect_failed_line(*display, std::string("script line 3: ") + GetParam().message);
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_FALSE(display->wait(host, std::nullopt)) << "a failed script stays ended";
     EXPECT_EQ(read_file(dir / "before.json"), "before");
     std::filesystem::remove_all(dir);
 }
@@ -389,15 +389,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HeadlessFiles, AFileThatCannotBeWrittenIsAScriptError) {
     for (const char* command : {"dump", "snapshot"}) {
         const std::string file = "/nonexistent-brivel-dir/out";
-        EXPECT_EXIT(
-            {
-                RecordingHost host;
-                auto display = rt::make_headless_display(4, 4, std::string("move 1 1\n") + command + " " + file);
-                run_to_end(*display, host);
-            },
-            ::testing::ExitedWithCode(2),
-            "^brivel: script line 2: cannot write '" + file + "': No such file or directory\n$")
-            << command;
+        SCOPED_TRACE(command);
+        RecordingHost host;
+        auto display =
+            rt::make_headless_display(4, 4, std::string("move 1 1\n") + command + " " + file + "\nmove 2 2\n");
+        run_to_end(*display, host);
+        expect_failed_line(*display, "script line 2: cannot write '" + file + "': No such file or directory");
+        EXPECT_EQ(describe(host.events), std::vector<std::string>{mv(1, 1)});
     }
 }
 
@@ -469,15 +467,11 @@ TEST(HeadlessFiles, ProfileWritesOneEntryOfControlIni) {
 }
 
 TEST(HeadlessFiles, AProfileEntryThatCannotBeWrittenIsAScriptError) {
-    EXPECT_EXIT(
-        {
-            rt::HeadlessDisplay display(
-                640, 480, rt::script::Reader(std::make_unique<std::istringstream>("\nprofile a b c\n")),
-                [](const std::string&, const std::string&, const std::string&) { return false; });
-            RecordingHost host;
-            display.wait(host, std::nullopt);
-        },
-        ::testing::ExitedWithCode(2), "^brivel: script line 2: cannot write control\\.ini\n$");
+    rt::HeadlessDisplay display(640, 480, rt::script::Reader(std::make_unique<std::istringstream>("\nprofile a b c\n")),
+                                [](const std::string&, const std::string&, const std::string&) { return false; });
+    RecordingHost host;
+    EXPECT_FALSE(display.wait(host, std::nullopt));
+    expect_failed_line(display, "script line 2: cannot write control.ini");
 }
 
 // --- What the runtime tells the display ----------------------------------

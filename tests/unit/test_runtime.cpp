@@ -106,6 +106,63 @@ TEST_F(Queue, QuitEndsTheLoopWithItsCode) {
     EXPECT_EQ(m.wParam, 42);
 }
 
+// The script runs out while a message box runs inside the program's own
+// loop: both loops end, and nothing the program posts as it unwinds is
+// delivered, since the run is over.
+namespace {
+std::vector<UINT> g_after_end;
+int g_box_result = 0;
+LRESULT CALLBACK BoxOnTimer(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_TIMER) {
+        KillTimer(hwnd, 1);
+        g_box_result = MessageBox(hwnd, "Still there?", "Test", MB_OK);
+        PostMessage(hwnd, WM_USER, 0, 0);
+        return 0;
+    }
+    if (msg == WM_USER) g_after_end.push_back(msg);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+class ScriptEnd : public RuntimeTest {
+protected:
+    ScriptEnd() : RuntimeTest(640, 480, "wait 100\n") {}
+};
+
+TEST_F(ScriptEnd, UnwindsNestedLoopsAndEndsTheRunWithItsCode) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = BoxOnTimer;
+    wc.hInstance = instance();
+    wc.lpszClassName = "BoxOnTimer";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND w = CreateWindowEx(0, "BoxOnTimer", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, instance(), nullptr);
+    ASSERT_TRUE(SetTimer(w, 1, 10, nullptr));
+    g_after_end.clear();
+    g_box_result = -2;
+
+    ::testing::internal::CaptureStderr();
+    MSG m;
+    int dispatched = 0;
+    while (GetMessage(&m, 0, 0, 0)) {
+        DispatchMessage(&m);
+        ASSERT_LT(++dispatched, 1000) << "the loop never ended";
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "brivel: script ended while the program is still running\n");
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 3);
+    EXPECT_EQ(runtime().end_code(), 3);
+    EXPECT_NE(g_box_result, -2) << "the box's loop did not give back";
+    EXPECT_TRUE(g_after_end.empty()) << "a message posted after the end was delivered";
+    EXPECT_EQ(runtime().now(), 100u);
+
+    // Every look into the queue from now on finds the end, whatever it filters.
+    EXPECT_FALSE(GetMessage(&m, w, WM_USER, WM_USER));
+    EXPECT_EQ(m.wParam, 3);
+    EXPECT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    DestroyWindow(w);
+}
+
 class Resources : public RuntimeTest {};
 
 TEST_F(Resources, LoadStringCutsToTheLimitLessOne) {

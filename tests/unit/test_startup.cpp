@@ -1,17 +1,22 @@
-// The start-up's two ways out before WINMAIN's own: a task that cannot be
+// The start-up's ways out besides WINMAIN's own: a task that cannot be
 // initialised ends with 255 and only the runtime's word on what the system
 // lacks; a fatal error of the run time ends through the fatal-exit message
-// with the error's text, and 255.
+// with the error's text, and 255; a display whose input runs out ends the
+// run with its code.
 #include "kernel/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +92,39 @@ TEST(Startup, ATaskWithoutADisplayEndsWithCode255AndOnlyTheRuntimeSaysWhy) {
             std::exit(rt::run_program(2, argv));
         },
         ExitedWithCode(255), "^brivel: no display available [^\n]*\n$");
+}
+
+// When the script runs out, or a line of it fails, while the program runs
+// (here the configure dialog's modal loop), the program unwinds and the code
+// comes back from run_program: the test binary goes on.
+TEST(Startup, AScriptThatEndsUnderTheProgramGivesItsCodeBack) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("brivel-startup-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* script;
+        int code;
+        const char* said;
+    } cases[] = {
+        {"wait 100\n", 3, "brivel: script ended while the program is still running\n"},
+        {"wait 100\nhop\nwait 100\n", 2, "brivel: script line 2: unknown command 'hop'\n"},
+    };
+    char name[] = "brivel", configure[] = "/c";
+    char* argv[] = {name, configure, nullptr};
+    const std::terminate_handler before = std::get_terminate();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream(dir / "script.txt") << c.script;
+        ScopedEnv display("BRIVEL_DISPLAY", "headless");
+        ScopedEnv script("BRIVEL_SCRIPT", (dir / "script.txt").c_str());
+        ScopedEnv windir("BRIVEL_WINDIR", dir.c_str());
+        ::testing::internal::CaptureStderr();
+        const int code = rt::run_program(2, argv);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(code, c.code);
+    }
+    std::set_terminate(before);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -73,13 +73,15 @@ bool HeadlessDisplay::wait(DisplayHost& host, std::optional<uint64_t> deadline_m
             // What falls due at the wait's end runs before the next command.
             return true;
         }
-        if (m_script_ended) return false;
+        if (m_end) return false;
         std::optional<script::Command> command = m_script.next();
-        if (!command) {
-            m_script_ended = true;
-            return false;
-        }
-        if (run(*command, host)) return true;
+        const bool gave_input = command && run(*command, host);
+        if (m_script.failed())
+            m_end = EndOfInput{SCRIPT_FAILED, m_script.failure()};
+        else if (!command)
+            m_end = EndOfInput{SCRIPT_ENDED, "script ended while the program is still running"};
+        else if (gave_input)
+            return true;
     }
 }
 
@@ -120,7 +122,10 @@ bool HeadlessDisplay::run(const script::Command& command, DisplayHost& host) {
 
 void HeadlessDisplay::write_file(const std::string& file, std::string_view data) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) m_script.fail("cannot write '" + echo(file) + "': " + std::strerror(errno));
+    if (!f) {
+        m_script.fail("cannot write '" + echo(file) + "': " + std::strerror(errno));
+        return;
+    }
     const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     const int saved_errno = errno;
     if (std::fclose(f) != 0 || !written)

@@ -6,8 +6,10 @@
 // past the next timer's deadline, so that every timer is delivered at its
 // own time), or carries out script commands until one hands the program
 // input or starts a wait. Between two input commands the program therefore
-// always runs until it is idle again. The script's commands and their
-// syntax are described in docs/headless.md.
+// always runs until it is idle again. Once the script has run out, or a
+// line of it could not be read or carried out, no more input can come:
+// wait() returns false from then on and end_of_input() says which. The
+// script's commands and their syntax are described in docs/headless.md.
 #pragma once
 
 #include "display/display.h"
@@ -22,6 +24,9 @@ namespace rt {
 
 class HeadlessDisplay final : public Display {
 public:
+    static constexpr int SCRIPT_FAILED = 2;
+    static constexpr int SCRIPT_ENDED = 3;
+
     // Writes one entry of control.ini, as another program would; false
     // when it could not be written.
     using ProfileWriter =
@@ -44,6 +49,8 @@ public:
 
     uint64_t now_ms() override { return m_now; }
     bool wait(DisplayHost& host, std::optional<uint64_t> deadline_ms) override;
+    // Exit code 3 when the script ran out, 2 for a line that failed.
+    EndOfInput end_of_input() const override { return m_end.value_or(EndOfInput{}); }
     void poll(DisplayHost&) override {}
 
     Point initial_cursor() override { return {width() / 2, height() / 2}; }
@@ -68,7 +75,7 @@ private:
     ScriptInput m_input;
     uint64_t m_now = 0;
     std::optional<uint64_t> m_wait_until;  // the end of the `wait` in progress
-    bool m_script_ended = false;
+    std::optional<EndOfInput> m_end;       // set once no more input can come
     bool m_cursor_visible = true;
     bool m_input_grabbed = false;
     PresentStats m_present_stats;

@@ -7,9 +7,7 @@
 #include "kernel/echo.h"
 
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
+#include <istream>
 
 namespace rt::script {
 namespace {
@@ -257,25 +255,29 @@ Reader::Reader(std::istream& borrowed) : m_in(&borrowed) {}
 
 std::optional<Command> Reader::next() {
     std::string line;
-    while (!m_ended) {
+    while (!m_ended && !failed()) {
         const LineRead read = read_line(*m_in, line);
         if (read == LineRead::end) {
             m_ended = true;
             break;
         }
         ++m_line;
-        if (read == LineRead::too_long) fail("the line is longer than " + std::to_string(MAX_LINE) + " bytes");
+        if (read == LineRead::too_long) {
+            fail("the line is longer than " + std::to_string(MAX_LINE) + " bytes");
+            break;
+        }
         ParsedLine parsed = parse_line(line);
-        if (!parsed.error.empty()) fail(parsed.error);
+        if (!parsed.error.empty()) {
+            fail(parsed.error);
+            break;
+        }
         if (parsed.command) return std::move(parsed.command);
     }
     return std::nullopt;
 }
 
-void Reader::fail(std::string_view what) const {
-    std::cout.flush();
-    std::fprintf(stderr, "brivel: script line %d: %.*s\n", m_line, static_cast<int>(what.size()), what.data());
-    std::exit(2);
+void Reader::fail(std::string_view what) {
+    if (!failed()) m_failure = "script line " + std::to_string(m_line) + ": " + std::string(what);
 }
 
 }  // namespace rt::script

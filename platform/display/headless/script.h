@@ -5,7 +5,8 @@
 // A script is read lazily, line by line, so that a tool can drive the
 // program through standard input, and so that a bad line is reported only
 // when it is reached, after the commands before it ran. A bad line ends the
-// program with exit code 2 and `brivel: script line N: <what is wrong>`.
+// script: the display then ends the run with exit code 2 and
+// `brivel: script line N: <what is wrong>`.
 #pragma once
 
 #include "display/display.h"
@@ -83,18 +84,23 @@ public:
     explicit Reader(std::unique_ptr<std::istream> owned);
     explicit Reader(std::istream& borrowed);
 
-    // The next command; none at the end of the script. A line that cannot
-    // be read ends the program (exit code 2).
+    // The next command; none at the end of the script, and none from a
+    // line that cannot be read on (failed() then says so).
     std::optional<Command> next();
 
-    // Ends the program for the line last read: the message on stderr, exit 2.
-    [[noreturn]] void fail(std::string_view what) const;
+    // Marks the line last read as failed (carrying it out went wrong): no
+    // command follows it.
+    void fail(std::string_view what);
+    bool failed() const { return !m_failure.empty(); }
+    // "script line N: <what is wrong>" once a line failed.
+    const std::string& failure() const { return m_failure; }
 
 private:
     std::unique_ptr<std::istream> m_owned;
     std::istream* m_in;
     int m_line = 0;
     bool m_ended = false;
+    std::string m_failure;
 };
 
 }  // namespace rt::script
