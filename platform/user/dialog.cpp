@@ -1,15 +1,15 @@
 // Dialog boxes: templates made into windows, the modal loop, the default
 // dialog procedure, and the services around a dialog's controls.
 //
-// A modal dialog disables its owner and runs a loop of its own; every
-// message of that loop goes first to the message-filter hooks (MSGF_DIALOGBOX,
-// a nonzero answer discards it), then to the dialog's keyboard handling
-// (IsDialogMessage), and only then is dispatched. Messages for other windows,
-// such as the ticks of the window behind, are dispatched as usual, so that
-// window goes on living while the dialog is up.
+// A modal dialog disables its owner and runs the modal loop (user/modal_loop.h)
+// under MSGF_DIALOGBOX; a message the filters leave goes to the dialog's
+// keyboard handling (IsDialogMessage), and only then is dispatched. Messages
+// for other windows, such as the ticks of the window behind, are dispatched
+// as usual, so that window goes on living while the dialog is up.
 #include "user/dialog_manager.h"
 
 #include "gdi/font_engine.h"
+#include "user/modal_loop.h"
 
 #include <cstring>
 
@@ -274,23 +274,16 @@ int run_dialog(Runtime& rt, HWND dialog, HWND owner) {
     update_default_button(rt, dialog, GetFocus());
 
     HWND seen_focus = GetFocus();
-    while ((d = dialog_state(rt, dialog)) && !d->ended) {
-        MSG msg;
-        rt.next_message(msg, 0, 0, 0, true, true);
-        if (msg.message == WM_QUIT) {
-            // The quit belongs to the loop outside this one.
-            PostQuitMessage(msg.wParam);
-            break;
-        }
-        if (!CallMsgFilter(&msg, MSGF_DIALOGBOX) && !IsDialogMessage(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
+    auto going_on = [&] {
+        // Whatever moved the focus, the default button follows it.
         if (GetFocus() != seen_focus) {
             seen_focus = GetFocus();
             if (rt.windows().is_descendant(dialog, seen_focus)) update_default_button(rt, dialog, seen_focus);
         }
-    }
+        d = dialog_state(rt, dialog);
+        return d && !d->ended;
+    };
+    run_modal_loop(rt, MSGF_DIALOGBOX, going_on, [&](MSG& msg) { return IsDialogMessage(dialog, &msg) != FALSE; });
     int result = -1;
     if ((d = dialog_state(rt, dialog))) {
         result = d->result;

@@ -1,10 +1,11 @@
-// The move loop. It holds the mouse capture and takes the messages itself,
-// as a modal loop does: each one is offered to the message filters first
-// (MSGF_MOVE); the mouse and the keys steer the move, and everything else
-// (timers, paints, posted messages) is dispatched as usual, so the windows
-// behind keep running. The whole window moves with the pointer; a top-level
+// The move loop. It holds the mouse capture and runs the modal loop
+// (user/modal_loop.h) under MSGF_MOVE: the mouse and the keys steer the
+// move, and everything else (timers, paints, posted messages) is dispatched
+// as usual, so the windows behind keep running. The whole window moves with the pointer; a top-level
 // window takes its surface along and needs no repainting.
 #include "user/move_loop.h"
+
+#include "user/modal_loop.h"
 
 namespace rt {
 
@@ -38,53 +39,46 @@ void run_move_loop(Runtime& rt, HWND hwnd, MoveBy by, Point start) {
         MoveWindow(hwnd, x, y, original.width(), original.height(), child ? TRUE : FALSE);
     };
     SetCapture(hwnd);
-    bool cancelled = false;
-    for (bool done = false; !done;) {
-        if (!rt.windows().find(hwnd) || GetCapture() != hwnd) return;  // the window or the capture went away
-        MSG m;
-        rt.next_message(m, 0, 0, 0, true, true);
-        if (m.message == WM_QUIT) {
-            PostQuitMessage(int16_t(m.wParam));  // for the loop outside
-            cancelled = true;
-            break;
-        }
-        if (CallMsgFilter(&m, MSGF_MOVE)) continue;
+    bool done = false, cancelled = false;
+    auto going_on = [&] {
+        return !done && rt.windows().find(hwnd) && GetCapture() == hwnd;  // the window or the capture may go
+    };
+    auto take = [&](const MSG& m) {
         if (is_mouse(m.message)) {
             pointer = {m.pt.x, m.pt.y};
             if (m.message == WM_MOUSEMOVE) place();
             if (by == MoveBy::mouse && m.message == WM_LBUTTONUP) done = true;
             if (by == MoveBy::keyboard && is_button(m.message)) done = true;
-            continue;
+            return true;
         }
-        if (is_key(m.message)) {
-            if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) continue;
-            switch (m.wParam) {
-                case VK_ESCAPE:
-                    cancelled = true;
-                    done = true;
-                    break;
-                case VK_RETURN:
-                    done = true;
-                    break;
-                case VK_LEFT:
-                    keys.x -= KEY_STEP, place();
-                    break;
-                case VK_RIGHT:
-                    keys.x += KEY_STEP, place();
-                    break;
-                case VK_UP:
-                    keys.y -= KEY_STEP, place();
-                    break;
-                case VK_DOWN:
-                    keys.y += KEY_STEP, place();
-                    break;
-                default:
-                    break;
-            }
-            continue;
+        if (!is_key(m.message)) return false;
+        if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return true;
+        switch (m.wParam) {
+            case VK_ESCAPE:
+                cancelled = true;
+                done = true;
+                break;
+            case VK_RETURN:
+                done = true;
+                break;
+            case VK_LEFT:
+                keys.x -= KEY_STEP, place();
+                break;
+            case VK_RIGHT:
+                keys.x += KEY_STEP, place();
+                break;
+            case VK_UP:
+                keys.y -= KEY_STEP, place();
+                break;
+            case VK_DOWN:
+                keys.y += KEY_STEP, place();
+                break;
+            default:
+                break;
         }
-        DispatchMessage(&m);
-    }
+        return true;
+    };
+    if (!run_modal_loop(rt, MSGF_MOVE, going_on, take)) cancelled = true;  // a quit puts it back
     if (GetCapture() == hwnd) ReleaseCapture();
     if (cancelled && rt.windows().find(hwnd))
         MoveWindow(hwnd, original.left, original.top, original.width(), original.height(), child ? TRUE : FALSE);

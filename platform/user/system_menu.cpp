@@ -14,6 +14,7 @@
 #include "user/system_menu.h"
 
 #include "user/frame.h"
+#include "user/modal_loop.h"
 
 #include <algorithm>
 #include <cctype>
@@ -186,6 +187,118 @@ bool is_key(UINT m) {
     return m >= WM_KEYDOWN && m <= WM_SYSCHAR;
 }
 
+// Makes the menu's popup under the window's system-menu box, its top line
+// on the caption's underline, kept on the screen.
+HWND make_menu_window(Runtime& rt, const Window& w, Point client) {
+    const Rect wr = rt.windows().window_rect(w);
+    const FrameLayout l = frame_layout(w);
+    const Rect box = l.sysmenu_box.empty() ? Rect{l.frame, l.frame, l.frame, l.frame} : l.sysmenu_box;
+    const Rect in = WindowManager::frame_insets(WS_POPUP | WS_BORDER, 0);
+    const int width = client.x + in.left + in.right, height = client.y + in.top + in.bottom;
+    const Rect screen = rt.screen_rect();
+    const int x = std::clamp(wr.left + box.left, 0, std::max(0, screen.right - width));
+    int y = wr.top + box.bottom - 1;
+    if (y + height > screen.bottom) y = std::max(0, wr.top + box.top - height);
+    return CreateWindowEx(WS_EX_TOPMOST, SYSTEM_MENU_CLASS, "", WS_POPUP | WS_BORDER, x, y, width, height, w.hwnd, 0,
+                          w.instance, nullptr);
+}
+
+// The menu while it is up: what the keys and the mouse do to it.
+class MenuLoop {
+public:
+    MenuLoop(Runtime& rt, HWND hwnd, HWND menu, MenuState& state, std::optional<Point> press)
+        : m_rt(rt), m_hwnd(hwnd), m_menu(menu), m_state(state), m_press(press), m_opened_at(DWORD(GetMessageTime())) {}
+
+    bool going_on() const {
+        return m_open && m_rt.windows().find(m_menu) && GetCapture() == m_menu && IsWindowVisible(m_hwnd);
+    }
+    WORD chosen() const { return m_chosen; }
+
+    // Keys and the mouse work the menu; the rest is dispatched.
+    bool take(const MSG& m) {
+        if (is_key(m.message)) {
+            if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) key(m.wParam, m.lParam);
+            return true;
+        }
+        if (is_mouse(m.message)) {
+            mouse(m.message, {m.pt.x, m.pt.y}, m.time);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    int count() const { return int(m_state.items.size()); }
+
+    void select(int i) {
+        if (i == m_state.selected) return;
+        m_state.selected = i;
+        InvalidateRect(m_menu, nullptr, FALSE);
+    }
+    // Chooses an item, which closes the menu; a greyed item (or a line) cannot be chosen.
+    void choose(int i) {
+        if (i < 0 || !m_state.items[size_t(i)].enabled) return;
+        m_chosen = m_state.items[size_t(i)].command;
+        m_open = false;
+    }
+    // The next item up or down from `from` that is not a separator.
+    int step(int from, int by) const {
+        int i = from < 0 ? (by > 0 ? -1 : count()) : from;
+        do i = (i + by + count()) % count();
+        while (m_state.items[size_t(i)].separator());
+        return i;
+    }
+
+    void key(WPARAM vk, LPARAM lParam) {
+        switch (vk) {
+            case VK_ESCAPE:
+                m_open = false;
+                break;
+            case VK_MENU:
+                if (!(lParam & (1L << 30))) m_open = false;  // a fresh press of Alt, not Alt held since opening
+                break;
+            case VK_UP:
+                select(step(m_state.selected, -1));
+                break;
+            case VK_DOWN:
+                select(step(m_state.selected, 1));
+                break;
+            case VK_RETURN:
+                choose(m_state.selected);
+                break;
+            default:
+                for (int i = 0; i < count(); ++i)
+                    if (mnemonic(m_state.items[size_t(i)].label()) == char(vk)) {
+                        select(i);
+                        choose(i);
+                        break;
+                    }
+                break;
+        }
+    }
+
+    void mouse(UINT message, Point at, DWORD time) {
+        const int item = item_at(m_rt, m_menu, m_state, at);
+        if ((message == WM_MOUSEMOVE || is_button_down(message)) && item >= 0) select(item);
+        if (is_button_down(message) && item < 0) {
+            // Outside the menu: it closes. A second press on the box that
+            // opened it, soon enough, is a double click: Close.
+            if (m_press && hit_test(m_rt, m_hwnd, at) == HTSYSMENU && time - m_opened_at <= DOUBLE_CLICK_MS)
+                m_chosen = SC_CLOSE;
+            m_open = false;
+        }
+        if (is_button_up(message) && item >= 0) choose(item);
+    }
+
+    Runtime& m_rt;
+    HWND m_hwnd, m_menu;
+    MenuState& m_state;
+    std::optional<Point> m_press;
+    DWORD m_opened_at;
+    bool m_open = true;
+    WORD m_chosen = 0;
+};
+
 }  // namespace
 
 void run_system_menu(Runtime& rt, HWND hwnd, std::optional<Point> press) {
@@ -199,110 +312,24 @@ void run_system_menu(Runtime& rt, HWND hwnd, std::optional<Point> press) {
     state.items.push_back({"&Close\tAlt+F4", SC_CLOSE, !close_grayed, {}});
     state.items.push_back({"", 0, false, {}});
     state.items.push_back({"S&witch To...\tCtrl+Esc", SC_TASKLIST, true, {}});
-    const Point client = lay_out(state);
-
-    // Under the box, its top line on the caption's underline; kept on the screen.
-    const Rect wr = rt.windows().window_rect(*w);
-    const FrameLayout l = frame_layout(*w);
-    const Rect box = l.sysmenu_box.empty() ? Rect{l.frame, l.frame, l.frame, l.frame} : l.sysmenu_box;
-    const Rect in = WindowManager::frame_insets(WS_POPUP | WS_BORDER, 0);
-    const int width = client.x + in.left + in.right, height = client.y + in.top + in.bottom;
-    const Rect screen = rt.screen_rect();
-    int x = std::clamp(wr.left + box.left, 0, std::max(0, screen.right - width));
-    int y = wr.top + box.bottom - 1;
-    if (y + height > screen.bottom) y = std::max(0, wr.top + box.top - height);
-
-    HWND menu = CreateWindowEx(WS_EX_TOPMOST, SYSTEM_MENU_CLASS, "", WS_POPUP | WS_BORDER, x, y, width, height, hwnd, 0,
-                               w->instance, nullptr);
+    HWND menu = make_menu_window(rt, *w, lay_out(state));
     if (!menu) return;
     set_state(rt, menu, &state);
     if (!press) state.selected = 0;
     ShowWindow(menu, SW_SHOWNA);
     show_sysmenu_box_pressed(rt, hwnd, true);
     SetCapture(menu);
-    const DWORD opened_at = DWORD(GetMessageTime());
 
-    auto select = [&](int i) {
-        if (i == state.selected) return;
-        state.selected = i;
-        InvalidateRect(menu, nullptr, FALSE);
-    };
-    WORD chosen = 0;
-    auto choose = [&](int i) {
-        if (i < 0 || !state.items[size_t(i)].enabled) return false;  // a greyed item (or a line) cannot be chosen
-        chosen = state.items[size_t(i)].command;
-        return true;
-    };
-    const int count = int(state.items.size());
-    // The next item up or down from `from` that is not a separator.
-    auto step = [&](int from, int by) {
-        int i = from < 0 ? (by > 0 ? -1 : count) : from;
-        do i = (i + by + count) % count;
-        while (state.items[size_t(i)].separator());
-        return i;
-    };
-    for (bool open = true; open;) {
-        if (!rt.windows().find(menu) || GetCapture() != menu || !IsWindowVisible(hwnd)) break;
-        MSG m;
-        rt.next_message(m, 0, 0, 0, true, true);
-        if (m.message == WM_QUIT) {
-            PostQuitMessage(int16_t(m.wParam));  // for the loop outside
-            break;
-        }
-        if (CallMsgFilter(&m, MSGF_MENU)) continue;
-        if (is_key(m.message)) {
-            if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) continue;
-            switch (m.wParam) {
-                case VK_ESCAPE:
-                    open = false;
-                    break;
-                case VK_MENU:
-                    if (!(m.lParam & (1L << 30))) open = false;  // a fresh press of Alt, not Alt held since opening
-                    break;
-                case VK_UP:
-                    select(step(state.selected, -1));
-                    break;
-                case VK_DOWN:
-                    select(step(state.selected, 1));
-                    break;
-                case VK_RETURN:
-                    open = !choose(state.selected);
-                    break;
-                default:
-                    for (int i = 0; i < count; ++i)
-                        if (mnemonic(state.items[size_t(i)].label()) == char(m.wParam)) {
-                            select(i);
-                            open = !choose(i);
-                            break;
-                        }
-                    break;
-            }
-            continue;
-        }
-        if (is_mouse(m.message)) {
-            const Point at{m.pt.x, m.pt.y};
-            const int item = item_at(rt, menu, state, at);
-            if (m.message == WM_MOUSEMOVE || is_button_down(m.message)) {
-                if (item >= 0) select(item);
-            }
-            if (is_button_down(m.message) && item < 0) {
-                // Outside the menu: it closes. A second press on the box
-                // that opened it, soon enough, is a double click: Close.
-                if (press && hit_test(rt, hwnd, at) == HTSYSMENU && m.time - opened_at <= DOUBLE_CLICK_MS)
-                    chosen = SC_CLOSE;
-                open = false;
-            }
-            if (is_button_up(m.message) && item >= 0) open = !choose(item);
-            continue;
-        }
-        DispatchMessage(&m);
-    }
+    MenuLoop loop(rt, hwnd, menu, state, press);
+    run_modal_loop(
+        rt, MSGF_MENU, [&] { return loop.going_on(); }, [&](MSG& m) { return loop.take(m); });
     if (GetCapture() == menu) ReleaseCapture();
     if (rt.windows().find(menu)) {
         set_state(rt, menu, nullptr);
         DestroyWindow(menu);
     }
     show_sysmenu_box_pressed(rt, hwnd, false);
+    const WORD chosen = loop.chosen();
     if (chosen == SC_TASKLIST)
         post_task_list(rt);  // as Ctrl+Esc, which the item names
     else if (chosen && rt.windows().find(hwnd))
