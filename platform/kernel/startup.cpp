@@ -1,6 +1,6 @@
 #include "kernel/startup.h"
 
-#include "display/headless/cp1252.h"
+#include "kernel/utf8_to_cp1252.h"
 #include "kernel/instance_lock.h"
 #include "kernel/process_guard.h"
 #include "kernel/runtime.h"

@@ -1,6 +1,6 @@
 // The US keyboard table: one row per key that gives characters, with its
 // plain and shifted character, and the names of the keys that give none.
-#include "display/headless/keyboard.h"
+#include "kernel/us_keyboard.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // UTF-8 decoding (shortest forms only, no surrogates) and the mapping of
 // code points back to code page 1252 bytes, the inverse of the code page's
 // own table in kernel/codepage.h.
-#include "display/headless/cp1252.h"
+#include "kernel/utf8_to_cp1252.h"
 
 #include "kernel/codepage.h"
 

@@ -3,8 +3,8 @@
 // deadlines, the events of each command, quoting, the end on a bad line,
 // and the files that snapshot and dump write.
 #include "display/headless/headless_display.h"
-#include "display/headless/cp1252.h"
-#include "display/headless/keyboard.h"
+#include "kernel/utf8_to_cp1252.h"
+#include "kernel/us_keyboard.h"
 #include "kernel/codepage.h"
 
 #include <windows.h>

@@ -2,8 +2,8 @@
 // command that checks its argument count, numbers, buttons and key names.
 #include "display/headless/script.h"
 
-#include "display/headless/cp1252.h"
-#include "display/headless/keyboard.h"
+#include "kernel/utf8_to_cp1252.h"
+#include "kernel/us_keyboard.h"
 #include "kernel/echo.h"
 
 #include <charconv>

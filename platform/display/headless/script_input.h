@@ -8,7 +8,7 @@
 #pragma once
 
 #include "display/display.h"
-#include "display/headless/keyboard.h"
+#include "kernel/us_keyboard.h"
 #include "display/headless/script.h"
 
 #include <string_view>

@@ -15,7 +15,7 @@
 #include "display/sdl/sdl_keys.h"
 #include "display/sdl/sdl_text.h"
 
-#include "display/headless/keyboard.h"
+#include "kernel/us_keyboard.h"
 
 #include <poll.h>
 

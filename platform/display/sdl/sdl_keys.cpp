@@ -4,7 +4,7 @@
 // shifted digits (a French layout, say) still sends the digit codes there.
 #include "display/sdl/sdl_keys.h"
 
-#include "display/headless/keyboard.h"
+#include "kernel/us_keyboard.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // one character the code page lacks does not take the others with it.
 #include "display/sdl/sdl_text.h"
 
-#include "display/headless/cp1252.h"
+#include "kernel/utf8_to_cp1252.h"
 
 #include <algorithm>
 #include <string>

@@ -2,7 +2,7 @@
 
 #if BRIVEL_X11
 
-#include "display/headless/keyboard.h"
+#include "kernel/us_keyboard.h"
 #include "display/sdl/x11_keys.h"
 
 #include <X11/XKBlib.h>

@@ -10,7 +10,7 @@
 
 #if BRIVEL_X11
 
-#include "display/headless/keyboard.h"
+#include "kernel/us_keyboard.h"
 #include "display/sdl/sdl_keys.h"
 #include "display/sdl/sdl_text.h"
 
