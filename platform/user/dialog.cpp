@@ -9,6 +9,7 @@
 #include "user/dialog_manager.h"
 
 #include "gdi/font_engine.h"
+#include "user/message_kinds.h"
 #include "user/modal_loop.h"
 
 #include <cstring>
@@ -66,21 +67,6 @@ void focus_control(Runtime& rt, HWND dialog, HWND control) {
     SetFocus(control);
     if (dialog_code(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
     update_default_button(rt, dialog, control);
-}
-
-// The character that "&x" in a control's text marks, upper-cased, or 0.
-char mnemonic_of(const std::string& text) {
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        char c[2] = {text[i + 1], 0};
-        AnsiUpper(c);
-        return c[0];
-    }
-    return 0;
 }
 
 void press_button(HWND control) {

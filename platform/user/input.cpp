@@ -22,6 +22,7 @@
 
 #include "kernel/profile_report.h"
 #include "user/frame.h"
+#include "user/message_kinds.h"
 
 #include <algorithm>
 
@@ -29,7 +30,6 @@ namespace rt {
 
 namespace {
 
-constexpr uint64_t DOUBLE_CLICK_MS = 500;
 constexpr int DOUBLE_CLICK_SLOP = 2;  // half of the double-click rectangle
 
 UINT down_message(MouseButton b) {
@@ -42,15 +42,6 @@ UINT down_message(MouseButton b) {
             return WM_MBUTTONDOWN;
     }
     return WM_LBUTTONDOWN;
-}
-
-bool is_press(UINT m) {
-    return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
-           m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
-}
-
-bool is_double(UINT m) {
-    return m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
 }
 
 int button_vk(MouseButton b) {
@@ -189,7 +180,7 @@ void Runtime::post_mouse(UINT message, HWND target, bool) {
     q.msg.pt = {int16_t(m_input.cursor.x), int16_t(m_input.cursor.y)};
     if (hit == HTCLIENT) {
         // Double clicks in the client area only for the classes that ask for them.
-        if (is_double(message) && !(w->window_class && (w->window_class->style & CS_DBLCLKS))) {
+        if (is_double_click(message) && !(w->window_class && (w->window_class->style & CS_DBLCLKS))) {
             message = UINT(message - 2);
             m_input.last_down_was_double = false;
         }

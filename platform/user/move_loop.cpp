@@ -1,10 +1,12 @@
 // The move loop. It holds the mouse capture and runs the modal loop
 // (user/modal_loop.h) under MSGF_MOVE: the mouse and the keys steer the
 // move, and everything else (timers, paints, posted messages) is dispatched
-// as usual, so the windows behind keep running. The whole window moves with the pointer; a top-level
-// window takes its surface along and needs no repainting.
+// as usual, so the windows behind keep running. The whole window moves
+// with the pointer; a top-level window takes its surface along and needs no
+// repainting.
 #include "user/move_loop.h"
 
+#include "user/message_kinds.h"
 #include "user/modal_loop.h"
 
 namespace rt {
@@ -12,16 +14,6 @@ namespace rt {
 namespace {
 
 constexpr int KEY_STEP = 8;  // pixels an arrow key moves the window
-
-bool is_button(UINT m) {
-    return m >= WM_LBUTTONDOWN && m <= WM_MBUTTONDBLCLK;
-}
-bool is_key(UINT m) {
-    return m >= WM_KEYDOWN && m <= WM_SYSCHAR;
-}
-bool is_mouse(UINT m) {
-    return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
-}
 
 }  // namespace
 
@@ -48,7 +40,7 @@ void run_move_loop(Runtime& rt, HWND hwnd, MoveBy by, Point start) {
             pointer = {m.pt.x, m.pt.y};
             if (m.message == WM_MOUSEMOVE) place();
             if (by == MoveBy::mouse && m.message == WM_LBUTTONUP) done = true;
-            if (by == MoveBy::keyboard && is_button(m.message)) done = true;
+            if (by == MoveBy::keyboard && (is_press(m.message) || is_release(m.message))) done = true;
             return true;
         }
         if (!is_key(m.message)) return false;

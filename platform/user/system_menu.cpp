@@ -14,10 +14,10 @@
 #include "user/system_menu.h"
 
 #include "user/frame.h"
+#include "user/message_kinds.h"
 #include "user/modal_loop.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +31,6 @@ constexpr int MARGIN_RIGHT = 12;
 constexpr int ACCELERATOR_GAP = 24;
 constexpr int ITEM_PADDING = 4;
 constexpr int SEPARATOR_HEIGHT = 8;  // a line across the menu in the middle
-constexpr uint64_t DOUBLE_CLICK_MS = 500;
 
 struct MenuItem {
     std::string text;  // "&Label" or "&Label\tKey"; empty for a separator
@@ -133,11 +132,6 @@ std::string without_prefix(const std::string& label) {
     return out;
 }
 
-char mnemonic(const std::string& label) {
-    const size_t at = label.find('&');
-    return at + 1 < label.size() ? char(std::toupper(static_cast<unsigned char>(label[at + 1]))) : 0;
-}
-
 int text_width(HDC dc, const std::string& text) {
     return text.empty() ? 0 : LOWORD(GetTextExtent(dc, text.c_str(), int(text.size())));
 }
@@ -171,20 +165,6 @@ int item_at(Runtime& rt, HWND menu, const MenuState& s, Point screen) {
     for (size_t i = 0; i < s.items.size(); ++i)
         if (!s.items[i].separator() && s.items[i].rect.offset(c.left, c.top).contains(screen)) return int(i);
     return -1;
-}
-
-bool is_button_down(UINT m) {
-    return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
-           m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
-}
-bool is_button_up(UINT m) {
-    return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP;
-}
-bool is_mouse(UINT m) {
-    return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
-}
-bool is_key(UINT m) {
-    return m >= WM_KEYDOWN && m <= WM_SYSCHAR;
 }
 
 // Makes the menu's popup under the window's system-menu box, its top line
@@ -268,7 +248,7 @@ private:
                 break;
             default:
                 for (int i = 0; i < count(); ++i)
-                    if (mnemonic(m_state.items[size_t(i)].label()) == char(vk)) {
+                    if (mnemonic_of(m_state.items[size_t(i)].label()) == char(vk)) {
                         select(i);
                         choose(i);
                         break;
@@ -279,15 +259,15 @@ private:
 
     void mouse(UINT message, Point at, DWORD time) {
         const int item = item_at(m_rt, m_menu, m_state, at);
-        if ((message == WM_MOUSEMOVE || is_button_down(message)) && item >= 0) select(item);
-        if (is_button_down(message) && item < 0) {
+        if ((message == WM_MOUSEMOVE || is_press(message)) && item >= 0) select(item);
+        if (is_press(message) && item < 0) {
             // Outside the menu: it closes. A second press on the box that
             // opened it, soon enough, is a double click: Close.
             if (m_press && hit_test(m_rt, m_hwnd, at) == HTSYSMENU && time - m_opened_at <= DOUBLE_CLICK_MS)
                 m_chosen = SC_CLOSE;
             m_open = false;
         }
-        if (is_button_up(message) && item >= 0) choose(item);
+        if (is_release(message) && item >= 0) choose(item);
     }
 
     Runtime& m_rt;
