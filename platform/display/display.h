@@ -93,6 +93,10 @@ public:
     virtual std::string dump_state() = 0;
     // The whole screen must be presented again (its surface was lost).
     virtual void invalidate_screen() = 0;
+    // Writes one entry of control.ini in the Windows directory, as another
+    // program would while this one runs (code page 1252 texts); false when
+    // it cannot be written.
+    virtual bool write_profile(const std::string& section, const std::string& key, const std::string& value) = 0;
 };
 
 class Display {

@@ -169,4 +169,8 @@ void Runtime::invalidate_screen() {
     m_compositor.mark(screen_rect());
 }
 
+bool Runtime::write_profile(const std::string& section, const std::string& key, const std::string& value) {
+    return WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), "control.ini") != 0;
+}
+
 }  // namespace rt

@@ -138,6 +138,7 @@ public:
     void deliver(const InputEvent& event) override;
     std::string dump_state() override;
     void invalidate_screen() override;
+    bool write_profile(const std::string& section, const std::string& key, const std::string& value) override;
 
 private:
     // Turns the next raw input (or a pending pointer check) into messages.

@@ -23,6 +23,7 @@ public:
     void deliver(const rt::InputEvent& event) override { events.push_back(event); }
     std::string dump_state() override { return "{}"; }
     void invalidate_screen() override {}
+    bool write_profile(const std::string&, const std::string&, const std::string&) override { return false; }
 
     // The pointer's last position delivered, if any was.
     std::optional<rt::Point> last_pointer() const {

@@ -34,10 +34,20 @@ public:
     }
     std::string dump_state() override { return state; }
     void invalidate_screen() override {}
+    bool write_profile(const std::string& section, const std::string& key, const std::string& value) override {
+        profile_entries.push_back({section, key, value});
+        return profile_writable;
+    }
 
+    struct ProfileEntry {
+        std::string section, key, value;
+        bool operator==(const ProfileEntry&) const = default;
+    };
     std::vector<InputEvent> events;
     std::string state = "{}";
     std::function<void(const InputEvent&)> on_deliver;
+    std::vector<ProfileEntry> profile_entries;
+    bool profile_writable = true;
 };
 
 // Runs the script to its end as the runtime would with no timers.
@@ -447,31 +457,23 @@ TEST(HeadlessFiles, SnapshotHoldsExactlyTheScreensPixels) {
 }
 
 TEST(HeadlessFiles, ProfileWritesOneEntryOfControlIni) {
-    struct Entry {
-        std::string section, key, value;
-        bool operator==(const Entry&) const = default;
-    };
-    std::vector<Entry> written;
-    rt::HeadlessDisplay display(640, 480,
-                                rt::script::Reader(std::make_unique<std::istringstream>(
-                                    "profile \"Screen Saver.Brivel Saver\" PWProtected 1\nprofile ScreenSaver Password "
-                                    "\"caf\xC3\xA9 \\\"x\\\"\"\n")),
-                                [&](const std::string& s, const std::string& k, const std::string& v) {
-                                    written.push_back({s, k, v});
-                                    return true;
-                                });
+    auto display = rt::make_headless_display(640, 480,
+                                             "profile \"Screen Saver.Brivel Saver\" PWProtected 1\nprofile ScreenSaver "
+                                             "Password \"caf\xC3\xA9 \\\"x\\\"\"\n");
     RecordingHost host;
-    EXPECT_FALSE(display.wait(host, std::nullopt)) << "profile lines hand the program nothing";
-    EXPECT_EQ(written, (std::vector<Entry>{{"Screen Saver.Brivel Saver", "PWProtected", "1"},
-                                           {"ScreenSaver", "Password", "caf\xE9 \"x\""}}));
+    EXPECT_FALSE(display->wait(host, std::nullopt)) << "profile lines hand the program nothing";
+    EXPECT_EQ(host.profile_entries,
+              (std::vector<RecordingHost::ProfileEntry>{{"Screen Saver.Brivel Saver", "PWProtected", "1"},
+                                                        {"ScreenSaver", "Password", "caf\xE9 \"x\""}}));
 }
 
 TEST(HeadlessFiles, AProfileEntryThatCannotBeWrittenIsAScriptError) {
-    rt::HeadlessDisplay display(640, 480, rt::script::Reader(std::make_unique<std::istringstream>("\nprofile a b c\n")),
-                                [](const std::string&, const std::string&, const std::string&) { return false; });
+    auto display = rt::make_headless_display(640, 480, "\nprofile a b c\nmove 1 1\n");
     RecordingHost host;
-    EXPECT_FALSE(display.wait(host, std::nullopt));
-    expect_failed_line(display, "script line 2: cannot write control.ini");
+    host.profile_writable = false;
+    EXPECT_FALSE(display->wait(host, std::nullopt));
+    expect_failed_line(*display, "script line 2: cannot write control.ini");
+    EXPECT_TRUE(host.events.empty());
 }
 
 // --- What the runtime tells the display ----------------------------------

@@ -5,8 +5,6 @@
 #include "gdi/png.h"
 #include "kernel/echo.h"
 
-#include <windows.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -24,10 +22,6 @@ namespace {
 // would cost gigabytes: 8192 x 8192 is 256 MB of pixels.
 constexpr int MAX_SCREEN_SIDE = 8192;
 
-bool write_profile_entry(const std::string& section, const std::string& key, const std::string& value) {
-    return WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), "control.ini") != 0;
-}
-
 // "WxH", each side from 1 to MAX_SCREEN_SIDE.
 std::optional<Point> parse_screen_size(std::string_view s) {
     const size_t x = s.find('x');
@@ -44,11 +38,8 @@ std::optional<Point> parse_screen_size(std::string_view s) {
 
 }  // namespace
 
-HeadlessDisplay::HeadlessDisplay(int width, int height, script::Reader script, ProfileWriter profile_writer)
-    : m_screen(width, height, 0),
-      m_script(std::move(script)),
-      m_profile_writer(profile_writer ? std::move(profile_writer) : ProfileWriter(write_profile_entry)),
-      m_input(width, height) {}
+HeadlessDisplay::HeadlessDisplay(int width, int height, script::Reader script)
+    : m_screen(width, height, 0), m_script(std::move(script)), m_input(width, height) {}
 
 void HeadlessDisplay::present(std::span<const Rect> dirty) {
     ++m_present_stats.calls;
@@ -104,7 +95,7 @@ bool HeadlessDisplay::run(const script::Command& command, DisplayHost& host) {
         e.kind = f->in ? InputEvent::Kind::focus_in : InputEvent::Kind::focus_out;
         events.push_back(e);
     } else if (auto* p = std::get_if<script::Profile>(&command)) {
-        if (!m_profile_writer(p->section, p->key, p->value)) m_script.fail("cannot write control.ini");
+        if (!host.write_profile(p->section, p->key, p->value)) m_script.fail("cannot write control.ini");
         return false;
     } else if (auto* s = std::get_if<script::Snapshot>(&command)) {
         std::string why;

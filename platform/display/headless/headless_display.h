@@ -16,7 +16,6 @@
 #include "display/headless/script.h"
 #include "display/headless/script_input.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,11 +26,6 @@ public:
     static constexpr int SCRIPT_FAILED = 2;
     static constexpr int SCRIPT_ENDED = 3;
 
-    // Writes one entry of control.ini, as another program would; false
-    // when it could not be written.
-    using ProfileWriter =
-        std::function<bool(const std::string& section, const std::string& key, const std::string& value)>;
-
     // What present() was asked to show, for benchmarks and tests.
     struct PresentStats {
         uint64_t calls = 0;
@@ -39,8 +33,7 @@ public:
         uint64_t pixels = 0;  // the rectangles' areas within the screen, summed
     };
 
-    // `profile_writer` defaults to WritePrivateProfileString on control.ini.
-    HeadlessDisplay(int width, int height, script::Reader script, ProfileWriter profile_writer = {});
+    HeadlessDisplay(int width, int height, script::Reader script);
 
     int width() const override { return m_screen.width(); }
     int height() const override { return m_screen.height(); }
@@ -71,7 +64,6 @@ private:
 
     Canvas m_screen;
     script::Reader m_script;
-    ProfileWriter m_profile_writer;
     ScriptInput m_input;
     uint64_t m_now = 0;
     std::optional<uint64_t> m_wait_until;  // the end of the `wait` in progress
