@@ -22,8 +22,7 @@ constexpr int GROUP_TEXT_LEFT = 8;  // where a group box's title starts
 constexpr WORD STATE_PUSHED = 0x0004;
 constexpr WORD STATE_FOCUS = 0x0008;
 
-struct ButtonState : ControlState {
-    HFONT font = 0;
+struct ButtonState : ControlBase {
     UINT check = 0;
     bool pushed = false;  // shown pressed in (BM_SETSTATE)
     bool focused = false;
@@ -215,26 +214,12 @@ LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     switch (msg) {
         case WM_GETDLGCODE:
             return dialog_code(style);
-        case WM_ERASEBKGND:
-            return TRUE;  // WM_PAINT paints it all
         case WM_PAINT:
             paint(hwnd);
             return 0;
-        case WM_SETFONT:
-            s->font = HFONT(wParam);
-            if (LOWORD(lParam)) redraw(hwnd);
-            return 0;
-        case WM_GETFONT:
-            return LRESULT(s->font.value);
-        case WM_SETTEXT: {
-            const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-            redraw(hwnd);
-            return r;
-        }
         case WM_ENABLE:
             if (!wParam) cancel_press(hwnd, *s);
-            redraw(hwnd);
-            return 0;
+            return control_default(hwnd, *s, msg, wParam, lParam, redraw);
         case WM_SETFOCUS:
             if (group) return 0;
             s->focused = true;
@@ -314,7 +299,7 @@ LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             return 0;
         }
         default:
-            return DefWindowProc(hwnd, msg, wParam, lParam);
+            return control_default(hwnd, *s, msg, wParam, lParam, redraw);
     }
 }
 

@@ -32,6 +32,23 @@ S* control_state(HWND hwnd) {
     return static_cast<S*>(w->control.get());
 }
 
+// What every standard control keeps beyond its own state: its font.
+struct ControlBase : ControlState {
+    HFONT font = 0;
+};
+
+// Repaints the whole control (without erasing: its WM_PAINT paints it all).
+void repaint_control(HWND hwnd);
+
+// The default for the messages that every standard control answers alike,
+// as DefWindowProc is the default for the rest, to which it hands them on.
+// WM_SETFONT keeps the font (repainting when asked), WM_GETFONT gives it
+// back, WM_ENABLE repaints, WM_SETTEXT stores the text and repaints, and
+// WM_ERASEBKGND is left to WM_PAINT. `repaint` is how the control shows a
+// change, when that is more than its own rectangle.
+LRESULT control_default(HWND hwnd, ControlBase& s, UINT msg, WPARAM wParam, LPARAM lParam,
+                        void (*repaint)(HWND) = repaint_control);
+
 // WM_COMMAND to the parent: wParam the control's id, lParam the control's
 // handle and the notification code.
 void notify_parent(HWND hwnd, WORD code);

@@ -21,6 +21,33 @@ void register_control_classes(WindowManager& windows) {
     }
 }
 
+void repaint_control(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+LRESULT control_default(HWND hwnd, ControlBase& s, UINT msg, WPARAM wParam, LPARAM lParam, void (*repaint)(HWND)) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return TRUE;  // WM_PAINT paints it all
+        case WM_SETFONT:
+            s.font = HFONT(wParam);
+            if (LOWORD(lParam)) repaint(hwnd);
+            return 0;
+        case WM_GETFONT:
+            return LRESULT(s.font.value);
+        case WM_ENABLE:
+            repaint(hwnd);
+            return 0;
+        case WM_SETTEXT: {
+            const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+            repaint(hwnd);
+            return r;
+        }
+        default:
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
 void notify_parent(HWND hwnd, WORD code) {
     const HWND parent = GetParent(hwnd);
     if (!parent) return;

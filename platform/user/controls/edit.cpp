@@ -27,8 +27,7 @@ constexpr int DEFAULT_LIMIT = 30000;
 constexpr int MAX_LIMIT = 0xFFFF;
 constexpr int MARGIN = 2;  // between the border and the text, each side
 
-struct EditState : ControlState {
-    HFONT font = 0;
+struct EditState : ControlBase {
     int anchor = 0;
     int caret = 0;
     int limit = DEFAULT_LIMIT;
@@ -268,25 +267,20 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return DefWindowProc(hwnd, msg, wParam, lParam);
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
-        case WM_ERASEBKGND:
-            return TRUE;  // WM_PAINT paints it all
         case WM_NCPAINT:
             draw3d::window_border(hwnd, COLORREF(GetSysColor(COLOR_WINDOWFRAME)));
             return 0;
         case WM_PAINT:
             paint(hwnd);
             return 0;
-        case WM_SETFONT:
-            s->font = HFONT(wParam);
-            keep_caret_visible(hwnd, *s);
-            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case WM_GETFONT:
-            return LRESULT(s->font.value);
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
+        case WM_SETFONT: {
+            // The caret stays in view in the new font.
+            const LRESULT r = control_default(hwnd, *s, msg, wParam, lParam);
+            if ((s = control_state<EditState>(hwnd))) keep_caret_visible(hwnd, *s);
+            return r;
+        }
         case WM_SETTEXT: {
+            // Not the default's: the text may be a password, and it has a limit.
             const char* text = static_cast<const char*>(Runtime::get().far_pointer(lParam));
             std::string value(text ? text : "", text ? std::min(std::strlen(text), size_t(s->limit)) : 0);
             store_text(hwnd, value);
@@ -350,7 +344,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_GETSEL:
             return MAKELONG(sel_min(*s), sel_max(*s));
         default:
-            return DefWindowProc(hwnd, msg, wParam, lParam);
+            return control_default(hwnd, *s, msg, wParam, lParam);
     }
 }
 

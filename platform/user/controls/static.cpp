@@ -10,8 +10,7 @@ namespace rt {
 
 namespace {
 
-struct StaticState : ControlState {
-    HFONT font = 0;
+struct StaticState : ControlBase {
     HICON icon = 0;
 };
 
@@ -97,31 +96,15 @@ LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_GETDLGCODE:
             return DLGC_STATIC;
-        case WM_ERASEBKGND:
-            return TRUE;  // WM_PAINT paints it all
         case WM_PAINT:
             paint(hwnd);
             return 0;
-        case WM_SETFONT:
-            s->font = HFONT(wParam);
-            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case WM_GETFONT:
-            return LRESULT(s->font.value);
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case WM_SETTEXT: {
-            const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return r;
-        }
         case STM_SETICON:
             return LRESULT(set_icon(hwnd, HICON(wParam)).value);
         case STM_GETICON:
             return LRESULT(s->icon.value);
         default:
-            return DefWindowProc(hwnd, msg, wParam, lParam);
+            return control_default(hwnd, *s, msg, wParam, lParam);
     }
 }
 
