@@ -3,6 +3,7 @@
 // input is in sdl_input.cpp.
 #include "display/sdl/sdl_display.h"
 
+#include "display/screen_size.h"
 #include "kernel/echo.h"
 #include <SDL_syswm.h>
 
@@ -22,25 +23,9 @@
 namespace rt {
 namespace {
 
-// Coordinates of the programs the runtime runs are signed 16-bit.
-constexpr int MAX_SCREEN_SIDE = 32767;
-
-struct Size {
-    int width = 0;
-    int height = 0;
-};
-
-std::optional<Size> parse_size(std::string_view text) {
-    const size_t x = text.find('x');
-    if (x == std::string_view::npos) return std::nullopt;
-    Size s;
-    const auto w = std::from_chars(text.data(), text.data() + x, s.width);
-    const auto h = std::from_chars(text.data() + x + 1, text.data() + text.size(), s.height);
-    if (w.ec != std::errc{} || w.ptr != text.data() + x || h.ec != std::errc{} || h.ptr != text.data() + text.size())
-        return std::nullopt;
-    if (s.width < 1 || s.height < 1 || s.width > MAX_SCREEN_SIDE || s.height > MAX_SCREEN_SIDE) return std::nullopt;
-    return s;
-}
+// Coordinates of the programs the runtime runs are signed 16-bit: a
+// desktop larger than that is cut to it.
+constexpr int MAX_COORDINATE = 32767;
 
 std::nullptr_t no_display(const char* reason) {
     std::fprintf(stderr, "brivel: no display available (%s); set BRIVEL_DISPLAY=headless to run without one\n", reason);
@@ -59,9 +44,9 @@ std::unique_ptr<Display> open_sdl_display() {
 }
 
 std::unique_ptr<SdlDisplay> SdlDisplay::open() {
-    std::optional<Size> windowed;
+    std::optional<ScreenSize> windowed;
     if (const char* s = std::getenv("BRIVEL_SCREEN"); s && *s) {
-        windowed = parse_size(s);
+        windowed = parse_screen_size(s);
         if (!windowed) {
             std::fprintf(stderr, "brivel: BRIVEL_SCREEN=%s is not a screen size such as 800x600\n", echo(s).c_str());
             return nullptr;
@@ -120,12 +105,13 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
         const std::optional<Rect> size =
             guard && errno == 0 && end && *end == 0 ? guard->window_size(id) : std::optional<Rect>{};
         if (!size || size->empty()) {
-            std::fprintf(stderr, "brivel: XSCREENSAVER_WINDOW=%s is not a window of this display\n", echo(host).c_str());
+            std::fprintf(stderr, "brivel: XSCREENSAVER_WINDOW=%s is not a window of this display\n",
+                         echo(host).c_str());
             SDL_Quit();
             return nullptr;
         }
-        desktop.w = std::min(size->width(), MAX_SCREEN_SIDE);
-        desktop.h = std::min(size->height(), MAX_SCREEN_SIDE);
+        desktop.w = std::min(size->width(), MAX_COORDINATE);
+        desktop.h = std::min(size->height(), MAX_COORDINATE);
         fixed.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(id))));
         if (!fixed) {
             std::string reason = SDL_GetError();
@@ -149,8 +135,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
             SDL_Quit();
             return no_display(reason.c_str());
         }
-        desktop.w = std::min(desktop.w, MAX_SCREEN_SIDE);
-        desktop.h = std::min(desktop.h, MAX_SCREEN_SIDE);
+        desktop.w = std::min(desktop.w, MAX_COORDINATE);
+        desktop.h = std::min(desktop.h, MAX_COORDINATE);
     }
     const bool has_fixed = fixed != nullptr;
     auto display = std::make_unique<SdlDisplay>(Token{}, std::move(fixed), desktop);
@@ -217,6 +203,9 @@ SdlDisplay::~SdlDisplay() {
 }
 
 bool SdlDisplay::make_screen() {
+    m_surface = nullptr;
+    m_whole_due = true;
+    if (bind_surface()) return true;
     m_screen = Canvas(m_desktop.w, m_desktop.h, 0);
     m_source.reset(SDL_CreateRGBSurfaceWithFormatFrom(m_screen.row(0), m_desktop.w, m_desktop.h, 32,
                                                       m_screen.stride() * static_cast<int>(sizeof(Pixel)),
@@ -227,7 +216,28 @@ bool SdlDisplay::make_screen() {
     return m_source != nullptr;
 }
 
+bool SdlDisplay::bind_surface() {
+    SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window.get()) : nullptr;
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return false;
+    if (surface == m_surface && surface->w == m_surface_size.x && surface->h == m_surface_size.y) return true;
+    // A new surface holds nothing yet; where it is larger than the screen
+    // (a cover over a larger X screen) it stays black.
+    SDL_FillRect(surface, nullptr, 0);
+    const int width = std::clamp(surface->w - m_canvas_at.x, 0, m_desktop.w);
+    const int height = std::clamp(surface->h - m_canvas_at.y, 0, m_desktop.h);
+    const int stride = surface->pitch / static_cast<int>(sizeof(Pixel));
+    Pixel* corner =
+        static_cast<Pixel*>(surface->pixels) + static_cast<std::ptrdiff_t>(m_canvas_at.y) * stride + m_canvas_at.x;
+    m_screen = Canvas::view(corner, width, height, stride);
+    m_surface = surface;
+    m_surface_size = Point{surface->w, surface->h};
+    m_source.reset();
+    m_whole_due = true;
+    return true;
+}
+
 void SdlDisplay::drop_screen() {
+    m_surface = nullptr;
     m_source.reset();
     m_screen = Canvas();
 }
@@ -241,8 +251,8 @@ bool SdlDisplay::open_full_screen() {
         const Rect cover = m_guard->screen();
         m_canvas_at = Point{m_desktop.x - cover.left, m_desktop.y - cover.top};
         SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
-        m_window.reset(SDL_CreateWindow("brivel", cover.left, cover.top, cover.width(), cover.height(),
-                                        SDL_WINDOW_BORDERLESS));
+        m_window.reset(
+            SDL_CreateWindow("brivel", cover.left, cover.top, cover.width(), cover.height(), SDL_WINDOW_BORDERLESS));
         SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
     } else {
         m_window.reset(SDL_CreateWindow("brivel", SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
@@ -324,9 +334,21 @@ bool SdlDisplay::copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& c
 }
 
 void SdlDisplay::present(std::span<const Rect> dirty) {
-    if (!m_window || !m_source) return;
+    if (!m_window || (!m_source && !m_surface)) return;
     if (m_whole_due) {
         present_whole();
+        return;
+    }
+    if (m_surface) {
+        // Composed in the window surface itself: only shown.
+        m_rects.clear();
+        for (const Rect& r : dirty) {
+            const Rect a = r.intersect(m_screen.bounds());
+            if (!a.empty()) m_rects.push_back({a.left + m_canvas_at.x, a.top + m_canvas_at.y, a.width(), a.height()});
+        }
+        if (!m_rects.empty() &&
+            SDL_UpdateWindowSurfaceRects(m_window.get(), m_rects.data(), static_cast<int>(m_rects.size())) != 0)
+            m_whole_due = true;
         return;
     }
     // Fetched every time: SDL hands out a new surface after a resize.
@@ -342,6 +364,10 @@ void SdlDisplay::present(std::span<const Rect> dirty) {
 }
 
 void SdlDisplay::present_whole() {
+    if (m_window && m_surface) {
+        m_whole_due = SDL_UpdateWindowSurface(m_window.get()) != 0;
+        return;
+    }
     if (!m_window || !m_source) return;
     SDL_Surface* target = SDL_GetWindowSurface(m_window.get());
     if (!target) return;

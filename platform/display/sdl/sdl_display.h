@@ -102,7 +102,12 @@ public:
 
 private:
     // The composed screen (sdl_display.cpp).
-    bool make_screen();  // the canvas, and the source surface over it
+    bool make_screen();  // the canvas: the window surface itself, or a copy with a source surface over it
+    // Views the window surface as the screen canvas, where its pixels are
+    // the canvas's own: the runtime then composes straight into what SDL
+    // shows. False where they are not; SDL's surface that changed (after a
+    // resize) is viewed anew, black.
+    bool bind_surface();
     void drop_screen();
     // Draws into a host's window from now on (m_window).
     void embed();
@@ -175,17 +180,19 @@ private:
     // Composed: the full-screen (or fixed) window and the canvas behind it.
     WindowPtr m_window;
     Canvas m_screen;
-    SurfacePtr m_source;  // the canvas seen as an SDL surface, the source of every copy
+    SurfacePtr m_source;               // the canvas seen as an SDL surface, the source of every copy
+    SDL_Surface* m_surface = nullptr;  // SDL's window surface, when it is the canvas
+    Point m_surface_size;
     std::vector<SDL_Rect> m_rects;
-    bool m_whole_due = true;  // the window surface was recreated or its pixels lost
-    bool m_grab = false;      // the keyboard and the pointer are wanted for it
-    InputGrab m_input_grab;            // SDL's own grabs, where there is no guard
+    bool m_whole_due = true;            // the window surface was recreated or its pixels lost
+    bool m_grab = false;                // the keyboard and the pointer are wanted for it
+    InputGrab m_input_grab;             // SDL's own grabs, where there is no guard
     std::unique_ptr<X11Guard> m_guard;  // on X11
     int m_sdl_fd = -1;                  // SDL's connection to the X server, while guarded
     Point m_canvas_at;                  // where the canvas lies in the full-screen window
     bool m_embedded = false;            // drawing into a host's window
     int m_terminate_fd = -1;            // readable after SIGTERM, while embedded
-    bool m_grab_renew_due = false;  // it had window events, which may have let go of them
+    bool m_grab_renew_due = false;      // it had window events, which may have let go of them
 
     // As windows of the desktop, front to back as last arranged.
     std::vector<Native> m_natives;
