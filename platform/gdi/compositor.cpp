@@ -2,6 +2,9 @@
 
 #include "user/window_manager.h"
 
+#include <algorithm>
+#include <ranges>
+
 namespace rt {
 
 void Compositor::mark(const Rect& r) {
@@ -32,19 +35,18 @@ bool Compositor::collect(const WindowManager& windows, const Rect& screen) {
     // that an unchanged arrangement costs no allocation.
     size_t n = 0;
     bool covered = false;
-    for (HWND h : windows.z_order()) {
-        const Window* w = windows.find(h);
-        if (!w || !w->visible() || !w->surface || w->rect.empty()) continue;
+    for (const Window& w : windows.visible_top_levels()) {
+        if (!w.surface || w.rect.empty()) continue;
         if (n == m_next.size()) m_next.emplace_back();
         TopWindow& t = m_next[n++];
-        t.id = h.value;
-        t.owner = w->owner.value;
-        t.rect = w->rect;
-        t.pixels = w->surface.get();
-        t.title.assign(w->text);
-        t.topmost = (w->ex_style & WS_EX_TOPMOST) != 0;
-        t.popup = (w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION && w->owner;
-        if (t.topmost && w->rect.intersect(screen) == screen) covered = true;
+        t.id = w.hwnd.value;
+        t.owner = w.owner.value;
+        t.rect = w.rect;
+        t.pixels = w.surface.get();
+        t.title.assign(w.text);
+        t.topmost = (w.ex_style & WS_EX_TOPMOST) != 0;
+        t.popup = (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION && w.owner;
+        if (t.topmost && w.rect.intersect(screen) == screen) covered = true;
     }
     m_next.resize(n);
     return covered;
@@ -79,28 +81,22 @@ void Compositor::compose_and_present(const WindowManager& windows, Display& disp
 void Compositor::compose(const WindowManager& windows, Display& display) {
     Canvas& screen = display.screen();
     std::vector<Rect> presented;
-    const auto& z = windows.z_order();
+    auto shown = windows.visible_top_levels() | std::views::filter([](const Window& w) { return bool(w.surface); });
     for (const Rect& d : m_dirty) {
         Rect area = d.intersect(screen.bounds());
         if (area.empty()) continue;
-        // Start from the frontmost visible window that covers the whole
-        // area: nothing behind it can show.
-        size_t first = z.size();
-        for (size_t i = 0; i < z.size(); ++i) {
-            const Window* w = windows.find(z[i]);
-            if (!w || !w->visible() || !w->surface) continue;
-            if (w->rect.intersect(area) == area) {
-                first = i;
-                break;
-            }
-        }
-        if (first == z.size()) screen.fill(area, m_desktop, area);
-        for (size_t i = (first == z.size() ? z.size() : first + 1); i-- > 0;) {
-            const Window* w = windows.find(z[i]);
-            if (!w || !w->visible() || !w->surface) continue;
-            Rect part = w->rect.intersect(area);
+        // Start from the frontmost window that covers the whole area:
+        // nothing behind it can show. Then back to front from there.
+        auto from = std::ranges::find_if(shown, [&](const Window& w) { return w.rect.intersect(area) == area; });
+        if (from == shown.end())
+            screen.fill(area, m_desktop, area);
+        else
+            ++from;
+        for (auto it = from; it != shown.begin();) {
+            const Window& w = *--it;
+            Rect part = w.rect.intersect(area);
             if (part.empty()) continue;
-            screen.copy_from(*w->surface, {part.left - w->rect.left, part.top - w->rect.top}, {part.left, part.top},
+            screen.copy_from(*w.surface, {part.left - w.rect.left, part.top - w.rect.top}, {part.left, part.top},
                              part.width(), part.height(), part);
         }
         presented.push_back(area);

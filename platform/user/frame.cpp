@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -41,27 +42,31 @@ void paint_sysmenu_box(const Rect& box, const std::function<void(Rect, Pixel)>& 
     fill({bx + 1, by + 1, bx + bar_w - 1, by + bar_h - 1}, sys_pixel(COLOR_BTNHIGHLIGHT));
 }
 
-bool is_menu_window(const Window& w) {
-    return w.window_class && w.window_class->name == SYSTEM_MENU_CLASS;
-}
-
-// Activates the window after `from` in the z-order (wrapping round), or the
-// bottom one, among the visible and enabled top-level windows.
+// Activates the window after `from` in the z-order (wrapping round to the
+// front), or the bottom one, among the windows that can be active.
 void switch_window(Runtime& rt, HWND from, bool next) {
-    const std::vector<HWND> order = rt.windows().z_order();
-    auto candidate = [&](HWND h) {
-        const Window* c = rt.windows().find(h);
-        return c && h != from && c->visible() && c->enabled() && !is_menu_window(*c);
-    };
+    auto candidate = [&](const Window& w) { return w.hwnd != from && Activation::can_activate(w); };
+    auto visible = rt.windows().visible_top_levels();
     HWND pick = 0;
     if (next) {
-        const auto at = std::find(order.begin(), order.end(), from);
-        const size_t start = at == order.end() ? 0 : size_t(at - order.begin()) + 1;
-        for (size_t i = 0; i < order.size() && !pick; ++i)
-            if (candidate(order[(start + i) % order.size()])) pick = order[(start + i) % order.size()];
+        HWND first = 0;
+        bool past = false;
+        for (const Window& w : visible) {
+            past = past || w.hwnd == from;
+            if (!candidate(w)) continue;
+            if (past) {
+                pick = w.hwnd;
+                break;
+            }
+            if (!first) first = w.hwnd;
+        }
+        if (!pick) pick = first;
     } else {
-        for (auto it = order.rbegin(); it != order.rend() && !pick; ++it)
-            if (candidate(*it)) pick = *it;
+        for (const Window& w : visible | std::views::reverse)
+            if (candidate(w)) {
+                pick = w.hwnd;
+                break;
+            }
     }
     if (pick) rt.activation().activate(pick);
 }

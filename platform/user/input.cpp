@@ -126,9 +126,9 @@ void Runtime::desktop_activated(HWND hwnd) {
     if (!w || w->is_child() || !w->visible()) return;
     if (!w->enabled()) {
         hwnd = 0;
-        for (HWND h : m_windows.z_order())
-            if (const Window* o = m_windows.find(h); o && o->owner == w->hwnd && o->visible() && o->enabled()) {
-                hwnd = h;
+        for (const Window& o : m_windows.visible_top_levels())
+            if (o.owner == w->hwnd && o.enabled()) {
+                hwnd = o.hwnd;
                 break;
             }
     }
@@ -281,11 +281,11 @@ void Runtime::update_cursor() {
 
 void Runtime::update_input_grab() {
     bool grab = false;
-    for (HWND h : m_windows.z_order()) {
-        const Window* w = m_windows.find(h);
-        if (w && w->visible() && (w->ex_style & WS_EX_TOPMOST) && w->rect.intersect(screen_rect()) == screen_rect())
+    for (const Window& w : m_windows.visible_top_levels())
+        if ((w.ex_style & WS_EX_TOPMOST) && w.rect.intersect(screen_rect()) == screen_rect()) {
             grab = true;
-    }
+            break;
+        }
     m_display->set_input_grab(grab);
 }
 

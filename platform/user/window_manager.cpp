@@ -148,11 +148,10 @@ bool WindowManager::is_descendant(HWND ancestor, HWND hwnd) const {
 }
 
 HWND WindowManager::window_from_point(Point screen) const {
-    for (HWND top : m_z_order) {
-        const Window* w = find(top);
-        if (!w || !w->visible() || !window_rect(*w).contains(screen)) continue;
+    for (const Window& top : visible_top_levels()) {
+        if (!window_rect(top).contains(screen)) continue;
         // Descend into the children that hold the point, last created on top.
-        const Window* cur = w;
+        const Window* cur = &top;
         for (bool descended = true; descended;) {
             descended = false;
             if (!client_rect(*cur).contains(screen)) break;
