@@ -3,6 +3,7 @@
 // deadlines, the events of each command, quoting, the end on a bad line,
 // and the files that snapshot and dump write.
 #include "display/headless/headless_display.h"
+#include "display/screen_size.h"
 #include "kernel/utf8_to_cp1252.h"
 #include "kernel/us_keyboard.h"
 #include "kernel/codepage.h"
@@ -551,6 +552,28 @@ TEST_F(HeadlessEnvironment, RefusesAMalformedScreenSize) {
         EXPECT_NE(err.find("BRIVEL_SCREEN"), std::string::npos) << err;
         EXPECT_NE(err.find(value), std::string::npos) << err;
     }
+}
+
+// Both displays read BRIVEL_SCREEN alike, to 8192 on a side, and each says
+// what it refused in its own words. Refused before SDL starts, so no
+// display server is needed.
+TEST_F(HeadlessEnvironment, TheSdlDisplayRefusesTheSameSizesInItsOwnWords) {
+    for (const std::string value : {"8193x600", "600x8193", "32767x1", "-1x5", "640x"}) {
+        SCOPED_TRACE(value);
+        ::setenv("BRIVEL_SCREEN", value.c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(rt::open_sdl_display(), nullptr);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "brivel: BRIVEL_SCREEN=" + value + " is not a screen size such as 800x600\n");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(rt::open_headless_display(), nullptr);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "brivel: BRIVEL_SCREEN must be WxH, each side from 1 to 8192 (e.g. 640x480), not '" + value + "'\n");
+    }
+    const std::optional<rt::ScreenSize> largest = rt::parse_screen_size("8192x8192");
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->width, 8192);
+    EXPECT_EQ(largest->height, 8192);
 }
 
 TEST_F(HeadlessEnvironment, RefusesAScriptFileItCannotRead) {

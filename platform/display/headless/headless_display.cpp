@@ -2,11 +2,11 @@
 // one: from the environment (BRIVEL_SCREEN, BRIVEL_SCRIPT) or in process.
 #include "display/headless/headless_display.h"
 
+#include "display/screen_size.h"
 #include "gdi/png.h"
 #include "kernel/echo.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,27 +16,6 @@
 #include <sstream>
 
 namespace rt {
-namespace {
-
-// Screen coordinates are signed 16-bit, but long before that a screen
-// would cost gigabytes: 8192 x 8192 is 256 MB of pixels.
-constexpr int MAX_SCREEN_SIDE = 8192;
-
-// "WxH", each side from 1 to MAX_SCREEN_SIDE.
-std::optional<Point> parse_screen_size(std::string_view s) {
-    const size_t x = s.find('x');
-    if (x == std::string_view::npos) return std::nullopt;
-    Point size;
-    const auto side = [](std::string_view part, int& out) {
-        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
-        return ec == std::errc{} && p == part.data() + part.size() && !part.empty() && part[0] != '-' && out >= 1 &&
-               out <= MAX_SCREEN_SIDE;
-    };
-    if (!side(s.substr(0, x), size.x) || !side(s.substr(x + 1), size.y)) return std::nullopt;
-    return size;
-}
-
-}  // namespace
 
 HeadlessDisplay::HeadlessDisplay(int width, int height, script::Reader script)
     : m_screen(width, height, 0), m_script(std::move(script)), m_input(width, height) {}
@@ -129,9 +108,9 @@ std::unique_ptr<Display> make_headless_display(int width, int height, std::strin
 }
 
 std::unique_ptr<Display> open_headless_display() {
-    Point size{640, 480};
+    ScreenSize size{640, 480};
     if (const char* screen = std::getenv("BRIVEL_SCREEN"); screen && *screen) {
-        std::optional<Point> parsed = parse_screen_size(screen);
+        std::optional<ScreenSize> parsed = parse_screen_size(screen);
         if (!parsed) {
             std::fprintf(stderr, "brivel: BRIVEL_SCREEN must be WxH, each side from 1 to %d (e.g. 640x480), not '%s'\n",
                          MAX_SCREEN_SIDE, echo(screen).c_str());
@@ -142,16 +121,16 @@ std::unique_ptr<Display> open_headless_display() {
 
     const char* path = std::getenv("BRIVEL_SCRIPT");
     if (!path || !*path)
-        return std::make_unique<HeadlessDisplay>(size.x, size.y,
+        return std::make_unique<HeadlessDisplay>(size.width, size.height,
                                                  script::Reader(std::make_unique<std::istringstream>()));
     if (std::string_view(path) == "-")
-        return std::make_unique<HeadlessDisplay>(size.x, size.y, script::Reader(std::cin));
+        return std::make_unique<HeadlessDisplay>(size.width, size.height, script::Reader(std::cin));
     auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (!*file) {
         std::fprintf(stderr, "brivel: BRIVEL_SCRIPT: cannot read '%s': %s\n", echo(path).c_str(), std::strerror(errno));
         return nullptr;
     }
-    return std::make_unique<HeadlessDisplay>(size.x, size.y, script::Reader(std::move(file)));
+    return std::make_unique<HeadlessDisplay>(size.width, size.height, script::Reader(std::move(file)));
 }
 
 }  // namespace rt
