@@ -34,7 +34,6 @@ namespace rt {
 // that input goes to are the Activation's.
 struct InputState {
     Point cursor;
-    bool cursor_shown_by_program = true;  // SetCursor gave a cursor (not 0)
     HCURSOR cursor_shape = 0;
     int show_count = 0;  // ShowCursor's counter; shown while >= 0
     std::array<bool, 256> keys{};
