@@ -57,20 +57,26 @@ TEST_F(GuardOnXvfb, NoOtherProgramGetsTheKeyboardOrThePointerFromAProtectedSaver
     ASSERT_NE(saver, 0u);
     WindowAttacker attacker(m_screen->name());
     std::optional<GrabProbe> probe(std::in_place, m_screen->name());
-    std::optional<FocusThief> thief(std::in_place, m_screen->name());
-    ASSERT_TRUE(attacker.ok() && probe->ok() && thief->ok());
+    ASSERT_TRUE(attacker.ok() && probe->ok());
 
     // Made-up events first: they are not the user's, and change nothing.
     for (unsigned button = 1; button <= 3; ++button) attacker.send_click(saver, button);
     attacker.send_key(saver);
     std::this_thread::sleep_for(300ms);
-    // A click of each button: the first opens the prompt.
+    // A click of each button: the first opens the prompt. Nothing else
+    // happens for a while after them, so that a grab they loosened would
+    // stay loose for the probe to find.
     xdotool({"mousemove", "20", "20"});
     for (const char* button : {"1", "2", "3"}) {
         xdotool({"click", button});
         std::this_thread::sleep_for(200ms);
     }
     for (unsigned button = 1; button <= 3; ++button) attacker.send_click(saver, button);
+    std::this_thread::sleep_for(600ms);
+    // From now on another program steals the focus every 50 ms.
+    std::optional<FocusThief> thief(std::in_place, m_screen->name());
+    ASSERT_TRUE(thief->ok());
+    std::this_thread::sleep_for(200ms);
     // A wrong password: the notice, closed with Enter.
     type("wrong");
     std::this_thread::sleep_for(500ms);
@@ -92,7 +98,7 @@ TEST_F(GuardOnXvfb, NoOtherProgramGetsTheKeyboardOrThePointerFromAProtectedSaver
     EXPECT_GT(attempts, 20);
     EXPECT_EQ(keyboard, 0) << "another program took the keyboard " << keyboard << " times of " << attempts;
     EXPECT_EQ(pointer, 0) << "another program took the pointer " << pointer << " times of " << attempts;
-    EXPECT_GT(steals, 40);
+    EXPECT_GT(steals, 30);
     EXPECT_EQ(keys, 0) << "the program that stole the focus received " << keys << " keys";
     ASSERT_TRUE(end) << "the password typed while the focus was stolen did not reach the prompt; " << saver_errors();
     EXPECT_TRUE(end->exited && end->code == 0) << end->describe();
