@@ -27,8 +27,6 @@ class WindowManager;
 class Compositor {
 public:
     void mark(const Rect& screen_rect);
-    void mark_all(const Rect& screen) { mark(screen); }
-    bool has_dirty() const { return !m_dirty.empty(); }
     // `active` is the active window, which a desktop keeps in front and
     // gives the keyboard.
     void compose_and_present(const WindowManager& windows, Display& display, HWND active);

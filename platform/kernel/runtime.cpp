@@ -56,7 +56,7 @@ bool in_range(UINT message, UINT min, UINT max) {
 }
 }  // namespace
 
-std::optional<MSG> Runtime::take_paint(HWND filter, bool) {
+std::optional<MSG> Runtime::take_paint(HWND filter) {
     for (const auto& [value, w] : m_windows.table()) {
         if ((w->update.empty() && !w->frame_pending) || !m_windows.really_visible(*w)) continue;
         if (filter && w->hwnd != filter && !m_windows.is_descendant(filter, w->hwnd)) continue;
@@ -84,7 +84,7 @@ bool Runtime::next_message(MSG& out, HWND filter, UINT min, UINT max, bool remov
         if (queued) {
             found = queued->msg;
             ch = queued->ch;
-        } else if (in_range(WM_PAINT, min, max) && (found = take_paint(filter, remove))) {
+        } else if (in_range(WM_PAINT, min, max) && (found = take_paint(filter))) {
         } else if (in_range(WM_TIMER, min, max) && (found = m_timers.take_due(filter, now(), remove))) {
         }
         if (found) {

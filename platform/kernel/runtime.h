@@ -146,9 +146,9 @@ private:
     void deliver_key(const InputEvent& event);
     void desktop_activated(HWND hwnd);
     void end_run(const EndOfInput& end);
-    void post_mouse(UINT message, HWND target, bool synthetic);
+    void post_mouse(UINT message, HWND target);
     WPARAM mouse_key_state() const;
-    std::optional<MSG> take_paint(HWND filter, bool remove);
+    std::optional<MSG> take_paint(HWND filter);
 
     static Runtime* s_current;
 

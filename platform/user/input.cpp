@@ -73,7 +73,7 @@ bool Runtime::process_raw_input() {
         const HWND capture = m_activation.capture();
         HWND target = capture ? capture : m_windows.window_from_point(m_input.cursor);
         if (target) {
-            post_mouse(WM_MOUSEMOVE, target, true);
+            post_mouse(WM_MOUSEMOVE, target);
             return true;
         }
     }
@@ -145,7 +145,7 @@ WPARAM Runtime::mouse_key_state() const {
     return k;
 }
 
-void Runtime::post_mouse(UINT message, HWND target, bool) {
+void Runtime::post_mouse(UINT message, HWND target) {
     Window* w = m_windows.find(target);
     if (!w) return;
     // A disabled control hands its mouse input to its parent; a disabled
@@ -205,7 +205,7 @@ void Runtime::deliver_mouse(const InputEvent& e) {
         const Point p{std::clamp(e.x, 0, m_display->width() - 1), std::clamp(e.y, 0, m_display->height() - 1)};
         if (p == m_input.cursor) return;  // e.g. the echo of SetCursorPos
         m_input.cursor = p;
-        if (HWND t = target_at(p)) post_mouse(WM_MOUSEMOVE, t, false);
+        if (HWND t = target_at(p)) post_mouse(WM_MOUSEMOVE, t);
         return;
     }
     // A button acts where the cursor is: a program may have moved it since
@@ -234,7 +234,7 @@ void Runtime::deliver_mouse(const InputEvent& e) {
         m_input.last_down_was_double = dbl;
         if (dbl) message = UINT(message + 2);
     }
-    if (target) post_mouse(message, target, false);
+    if (target) post_mouse(message, target);
 }
 
 void Runtime::deliver_key(const InputEvent& e) {

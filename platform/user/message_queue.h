@@ -34,7 +34,6 @@ public:
 
     // Drops what is queued for a window that is going away.
     void forget_window(HWND hwnd);
-    bool has_input() const { return !m_input.empty(); }
 
 private:
     static bool passes(const MSG& m, HWND filter, UINT min, UINT max);
