@@ -1,9 +1,12 @@
 // The commands of brivel-desktop (see desktop.h).
 #include "desktop/desktop.h"
 
+#include "desktop/autostart.h"
 #include "desktop/module_file.h"
 #include "desktop/module_report.h"
 #include "desktop/saver_folder.h"
+#include "desktop/watcher.h"
+#include "kernel/windows_dir.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +23,9 @@ namespace {
 constexpr int FAILED = 1;
 constexpr int CANNOT_START = 126;  // found, but it could not be run
 constexpr const char* PROGRAM = "brivel-desktop";
-constexpr const char* USAGE = "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR]\n";
+constexpr const char* USAGE =
+    "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | watch | install | "
+    "uninstall\n";
 
 int usage(std::ostream& err) {
     err << USAGE;
@@ -73,6 +78,13 @@ int start(const std::string& name, const char* mode, const std::filesystem::path
     return CANNOT_START;
 }
 
+// This executable by its absolute path, for the autostart entry.
+std::filesystem::path this_executable(const std::filesystem::path& home) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::absolute(home / PROGRAM, ec) : self;
+}
+
 }  // namespace
 
 int run_desktop(const std::vector<std::string>& args, const std::filesystem::path& home, std::ostream& out,
@@ -89,6 +101,9 @@ int run_desktop(const std::vector<std::string>& args, const std::filesystem::pat
     if (command == "info" && extra == 1) return info(args[1], out, err);
     if ((command == "test" || command == "setup") && (extra == 1 || extra == 2))
         return start(args[1], command == "test" ? "/s" : "/c", extra == 2 ? fs::path(args[2]) : home, out, err);
+    if (command == "watch" && extra == 0) return run_watch(rt::windows_directory(), err);
+    if (command == "install" && extra == 0) return install_autostart(this_executable(home), out, err);
+    if (command == "uninstall" && extra == 0) return uninstall_autostart(out, err);
     return usage(err);
 }
 

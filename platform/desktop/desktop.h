@@ -4,6 +4,10 @@
 //   brivel-desktop info FILE           a module's identity
 //   brivel-desktop test NAME [DIR]     starts the saver NAME with "/s"
 //   brivel-desktop setup NAME [DIR]    starts the saver NAME with "/c"
+//   brivel-desktop watch               starts the chosen saver when the
+//                                      session is idle (watcher.h)
+//   brivel-desktop install             starts the watcher with the session
+//   brivel-desktop uninstall           no longer (autostart.h)
 //
 // DIR is the folder of the brivel-desktop executable unless given. test
 // and setup replace the command by the saver, with the same environment,

@@ -1,0 +1,103 @@
+// The autostart entry (see autostart.h).
+#include "desktop/autostart.h"
+
+#include "kernel/profile_file.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace rt::desktop {
+
+namespace {
+
+constexpr std::string_view RESERVED = " \t\"'\\><~|&;$*?#()`";
+
+// One argument of an Exec line: quoted when it holds a reserved character,
+// with '"', '`', '$' and '\' escaped inside the quotes; then, as every
+// string of the file, with each backslash doubled; and '%' doubled, since
+// a single one starts a field code.
+std::string exec_argument(const std::string& arg) {
+    std::string quoted;
+    if (arg.find_first_of(RESERVED) == std::string::npos) {
+        quoted = arg;
+    } else {
+        quoted = "\"";
+        for (char c : arg) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        quoted += '"';
+    }
+    std::string text;
+    for (char c : quoted) {
+        if (c == '\\') text += '\\';
+        if (c == '%') text += '%';
+        text += c;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::filesystem::path autostart_entry_path() {
+    std::filesystem::path config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        config = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        config = std::filesystem::path(home && *home ? home : ".") / ".config";
+    }
+    return config / "autostart" / "brivel-desktop.desktop";
+}
+
+std::optional<std::string> autostart_entry(const std::filesystem::path& executable) {
+    const std::string path = executable.string();
+    if (path.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Brivel Saver\n"
+           "Comment=Starts the chosen screen saver when the session is idle\n"
+           "Exec=" +
+           exec_argument(path) +
+           " watch\n"
+           "Terminal=false\n"
+           "NoDisplay=true\n";
+}
+
+int install_autostart(const std::filesystem::path& executable, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path entry = autostart_entry_path();
+    const std::optional<std::string> text = autostart_entry(executable);
+    if (!text) {
+        err << "brivel-desktop: " << executable.string()
+            << ": a path with a line break cannot start with the session\n";
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(entry.parent_path(), ec);
+    ProfileFailure failure;
+    // Written aside and renamed over the old entry, so that a session
+    // that starts meanwhile reads the old one or the new one.
+    if (!replace_profile_file(entry, *text, ProfileWrite{}, &failure)) {
+        err << "brivel-desktop: cannot write " << failure.where.string() << " (" << failure.reason << ")\n";
+        return 1;
+    }
+    out << "the watcher starts with the session: " << entry.string() << "\n";
+    return 0;
+}
+
+int uninstall_autostart(std::ostream& out, std::ostream& err) {
+    const std::filesystem::path entry = autostart_entry_path();
+    std::error_code ec;
+    if (std::filesystem::remove(entry, ec)) {
+        out << "removed " << entry.string() << "\n";
+        return 0;
+    }
+    if (ec) {
+        err << "brivel-desktop: cannot remove " << entry.string() << " (" << ec.message() << ")\n";
+        return 1;
+    }
+    out << "no autostart entry at " << entry.string() << "; nothing to remove\n";
+    return 0;
+}
+
+}  // namespace rt::desktop

@@ -1,0 +1,89 @@
+// The freedesktop screen-saver service on the session bus, through which
+// programs (a video player, a presentation) keep the saver from starting:
+//
+//   org.freedesktop.ScreenSaver at /org/freedesktop/ScreenSaver and at
+//   /ScreenSaver (the older path some programs still call)
+//     Inhibit(s application, s reason) -> u cookie
+//     UnInhibit(u cookie)
+//     SimulateUserActivity()
+//     GetActive() -> b
+//     SetActive(b) -> b          whether the request was carried out
+//     signal ActiveChanged(b)
+//
+// An inhibit lasts until UnInhibit with its cookie, or until the program
+// that holds it leaves the bus (its unique name's NameOwnerChanged), so a
+// player that crashes does not keep the saver away for good. A cookie is
+// the holder's own: another program's UnInhibit with it does nothing.
+#pragma once
+
+#include <systemd/sd-bus.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace rt::desktop {
+
+// What the service asks of the watcher.
+struct BusHooks {
+    std::function<bool()> active;                 // a saver runs
+    std::function<bool(bool)> set_active;         // start or end it; whether done
+    std::function<void()> user_activity;          // count the idle time anew
+    std::function<void(bool)> inhibited_changed;  // the first came or the last went
+};
+
+class ScreenSaverBus {
+public:
+    // The service on the session bus, or null after one line on `err`
+    // saying there is none.
+    static std::unique_ptr<ScreenSaverBus> open(BusHooks hooks, std::ostream& err);
+    ~ScreenSaverBus();
+    ScreenSaverBus(const ScreenSaverBus&) = delete;
+    ScreenSaverBus& operator=(const ScreenSaverBus&) = delete;
+
+    // What to wait on: the fd, its poll events, and when to come back
+    // even without them (none: no time limit).
+    int fd() const;
+    short events() const;
+    std::optional<std::chrono::steady_clock::time_point> deadline() const;
+    // Handles what has arrived. False when the bus is gone (which it has
+    // said on `err`): the service then ends, and with it every inhibit.
+    bool process(std::ostream& err);
+
+    bool inhibited() const { return !m_inhibits.empty(); }
+    void emit_active_changed(bool active);
+
+private:
+    struct Inhibit {
+        std::string holder;  // unique bus name
+        std::string application;
+        std::string reason;
+    };
+
+    explicit ScreenSaverBus(BusHooks hooks) : m_hooks(std::move(hooks)) {}
+    static int on_inhibit(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_uninhibit(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_activity(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_get_active(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_set_active(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_owner_changed(sd_bus_message* m, void* self, sd_bus_error* error);
+
+    // Watches `holder` for its leaving; false when it has left already.
+    bool watch_holder(const std::string& holder);
+    void drop_holder(const std::string& holder);
+    void erase_inhibit(std::map<uint32_t, Inhibit>::iterator it);
+
+    BusHooks m_hooks;
+    sd_bus* m_bus = nullptr;
+    sd_bus_slot* m_objects[2] = {nullptr, nullptr};
+    std::map<uint32_t, Inhibit> m_inhibits;
+    std::map<std::string, sd_bus_slot*> m_holder_matches;
+    uint32_t m_next_cookie = 1;
+};
+
+}  // namespace rt::desktop

@@ -1,0 +1,88 @@
+// Reading the watcher's settings (see watch_settings.h).
+#include "desktop/watch_settings.h"
+
+#include "desktop/module_file.h"
+#include "kernel/profile.h"
+#include "kernel/profile_file.h"
+
+#include <charconv>
+#include <variant>
+
+namespace rt::desktop {
+
+namespace {
+
+// The largest delay the X server can count: its timeout is a 16-bit signed
+// number of seconds (about nine hours).
+constexpr unsigned LONGEST_DELAY = 32767;
+
+// The file, parsed; an unreadable one counts as empty, and says why.
+Profile read_profile(const std::filesystem::path& file, std::vector<std::string>& problems) {
+    const ProfileText read = read_profile_file(file);
+    if (read.status == ProfileText::FAILED) {
+        problems.push_back("cannot read " + read.failure.where.string() + " (" + read.failure.reason +
+                           "); its settings count as unset");
+        return Profile::parse("");
+    }
+    return Profile::parse(read.text);
+}
+
+// A profile number: its leading decimal digits, as the platform reads
+// them ("600 ; ten minutes" is 600); none when it starts with none.
+std::optional<unsigned long> leading_number(const std::string& value) {
+    unsigned long n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (end == value.data()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) return ~0ul;
+    return n;
+}
+
+std::optional<unsigned> delay_of(const std::optional<std::string>& value, std::vector<std::string>& problems) {
+    if (!value) return DEFAULT_DELAY_SECONDS;
+    const std::optional<unsigned long> n = leading_number(*value);
+    if (!n || *n == 0) {
+        problems.push_back("win.ini: ScreenSaveTimeOut=" + *value +
+                           " is not a delay in seconds from 1 up; the saver starts only when asked");
+        return std::nullopt;
+    }
+    if (*n > LONGEST_DELAY) {
+        problems.push_back("win.ini: ScreenSaveTimeOut=" + *value + " is longer than the X server counts; using " +
+                           std::to_string(LONGEST_DELAY));
+        return LONGEST_DELAY;
+    }
+    return static_cast<unsigned>(*n);
+}
+
+}  // namespace
+
+WatchSettings read_watch_settings(const std::filesystem::path& windir, std::vector<std::string>& problems) {
+    const Profile win = read_profile(windir / "win.ini", problems);
+    const Profile system = read_profile(windir / "system.ini", problems);
+    WatchSettings settings;
+    const std::optional<std::string> active = win.value("windows", "ScreenSaveActive");
+    settings.active = active && leading_number(*active).value_or(0) != 0;
+    settings.delay_seconds = delay_of(win.value("windows", "ScreenSaveTimeOut"), problems);
+    if (const std::optional<std::string> saver = system.value("boot", "SCRNSAVE.EXE"); saver && !saver->empty()) {
+        const std::filesystem::path path(*saver);
+        settings.saver = path.has_parent_path() ? path : windir / path;
+    }
+    return settings;
+}
+
+bool saver_protected(const std::filesystem::path& windir, const std::filesystem::path& program,
+                     std::vector<std::string>& problems) {
+    const auto module = read_module(program);
+    const auto* facts = std::get_if<ModuleFacts>(&module);
+    if (!facts || !saver_name(*facts)) {
+        problems.push_back(program.string() + " is not a screen-saver module; it runs without the cover");
+        return false;
+    }
+    // The section is named in the module's own code page, as the saver
+    // itself names it.
+    const std::string section = "Screen Saver." + facts->description.substr(SAVER_PREFIX.size());
+    const std::optional<std::string> value =
+        read_profile(windir / "control.ini", problems).value(section, "PWProtected");
+    return value && leading_number(*value).value_or(0) != 0;
+}
+
+}  // namespace rt::desktop

@@ -1,0 +1,50 @@
+// What the watcher is told to do, read from the platform's own settings
+// files in the Windows directory (kernel/windows_dir.h), where the desktop
+// settings write them:
+//
+//   win.ini      [windows] ScreenSaveActive=1      0, or missing: no saver
+//                          ScreenSaveTimeOut=600   the delay, in seconds
+//   system.ini   [boot]    SCRNSAVE.EXE=/path      the saver's program file
+//   control.ini  [Screen Saver.NAME] PWProtected=1 the saver asks for the
+//                                                  password (NAME as the
+//                                                  module describes itself)
+//
+// A missing delay is the platform's default of two minutes. A saver path
+// without a folder part lies in the Windows directory, as a profile file
+// named that way does.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt::desktop {
+
+inline constexpr unsigned DEFAULT_DELAY_SECONDS = 120;
+
+struct WatchSettings {
+    bool active = false;
+    // None when the file holds no usable delay: then idleness starts
+    // nothing, though an explicit request still does.
+    std::optional<unsigned> delay_seconds = DEFAULT_DELAY_SECONDS;
+    std::filesystem::path saver;  // empty: none chosen
+
+    // Whether a saver is to start at all.
+    bool enabled() const { return active && !saver.empty(); }
+    bool operator==(const WatchSettings&) const = default;
+};
+
+// The settings of the Windows directory `windir`; what could not be used
+// (an unreadable file, a value that is no delay) is added to `problems`,
+// one line each, and counts as unset.
+WatchSettings read_watch_settings(const std::filesystem::path& windir, std::vector<std::string>& problems);
+
+// Whether the saver of `program` is password protected: its control.ini
+// section, named after the description the module carries, says
+// PWProtected=1. A file that is no saver module is not protected, since
+// there is no section to read; `problems` then says so.
+bool saver_protected(const std::filesystem::path& windir, const std::filesystem::path& program,
+                     std::vector<std::string>& problems);
+
+}  // namespace rt::desktop
