@@ -7,19 +7,9 @@
  * Program code never includes this header; only that generated file and the
  * runtime do.
  *
- * The resource data is one little-endian block ("resource block"):
- *
- *   offset 0   4 bytes  magic "BRES"
- *          4   u32      version, 1
- *          8   u32      number of entries N
- *         12   N entries of 20 bytes each:
- *                u16  type id (RT_BITMAP 2, RT_ICON 3, RT_DIALOG 5, RT_STRING 6, RT_GROUP_ICON 14)
- *                u16  name id, or 0 when the resource is named
- *                u32  offset of the name (a zero-terminated upper-case text) from the block start, or 0
- *                u16  memory options (MOVEABLE 0x0010, PURE 0x0020, PRELOAD 0x0040, DISCARDABLE 0x1000)
- *                u16  reserved, 0
- *                u32  offset of the data from the block start
- *                u32  size of the data in bytes
+ * The resource data is one little-endian block ("resource block"), whose
+ * layout formats/resource_block_format.h describes for the compiler that
+ * writes it and the loader that reads it.
  *
  * Resource data is in the platform's own formats: a bitmap is a packed DIB
  * (BITMAPINFOHEADER, colour table, pixels); an icon image is a packed DIB of

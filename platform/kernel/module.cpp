@@ -1,6 +1,7 @@
 #include "kernel/module.h"
 
 #include "kernel/names.h"
+#include "resource_block_format.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,36 +12,14 @@ namespace {
 
 constexpr WORD INSTANCE_HANDLE = 0x1F06;
 
-uint16_t read_u16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-uint32_t read_u32(std::span<const uint8_t> b, size_t at) {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
-}
-
-// Parses the resource block; returns false on any inconsistency.
+// Reads the resource block (formats/resource_block_format.h); returns false
+// on any inconsistency. Names are matched upper-cased, whatever the block
+// holds.
 bool parse_resources(std::span<const uint8_t> block, std::vector<Resource>& out) {
-    constexpr size_t HEADER = 12, ENTRY = 20;
-    if (block.size() < HEADER || std::memcmp(block.data(), "BRES", 4) != 0 || read_u32(block, 4) != 1) return false;
-    const uint32_t count = read_u32(block, 8);
-    if (count > (block.size() - HEADER) / ENTRY) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t e = HEADER + i * ENTRY;
-        Resource r;
-        r.type = read_u16(block, e);
-        r.id = read_u16(block, e + 2);
-        const uint32_t name_at = read_u32(block, e + 4);
-        r.flags = read_u16(block, e + 8);
-        const uint32_t data_at = read_u32(block, e + 12);
-        const uint32_t size = read_u32(block, e + 16);
-        if (data_at > block.size() || size > block.size() - data_at) return false;
-        if (r.id == 0) {
-            if (name_at == 0 || name_at >= block.size()) return false;
-            const void* end = std::memchr(block.data() + name_at, 0, block.size() - name_at);
-            if (!end) return false;
-            r.name = ascii_uppercase(reinterpret_cast<const char*>(block.data() + name_at));
-        }
-        r.data = block.subspan(data_at, size);
-        out.push_back(std::move(r));
-    }
+    const std::optional<std::vector<formats::BlockEntry>> entries = formats::read_resource_block(block);
+    if (!entries) return false;
+    for (const formats::BlockEntry& e : *entries)
+        out.push_back({e.type, e.id, e.id == 0 ? ascii_uppercase(e.name) : std::string(), e.flags, e.data});
     return true;
 }
 
