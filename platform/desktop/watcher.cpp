@@ -155,7 +155,12 @@ void Watcher::reload() {
         !m_read_once || next.enabled() != m_settings.enabled() || next.delay_seconds != m_settings.delay_seconds;
     m_settings = std::move(next);
     m_read_once = true;
-    if (count_changed) m_x.set_delay(m_settings.enabled() ? m_settings.delay_seconds : std::nullopt);
+    if (!count_changed) return;
+    m_x.set_delay(m_settings.enabled() ? m_settings.delay_seconds : std::nullopt);
+    // The server may already count itself as saving (forced while nothing
+    // was chosen, or idle past a longer delay): it would not tell again
+    // until the next input, so the count starts from the change.
+    m_x.reset_idle();
 }
 
 void Watcher::start(bool forced) {

@@ -1,0 +1,86 @@
+// What the end-to-end tests of `brivel-desktop watch` share: the saver
+// fixture's private X server, with the watcher in the place of the saver
+// (m_saver is the watcher), its settings files written as the desktop
+// settings write them (aside, then renamed over), the saver it started, a
+// private session bus, and a client on that bus.
+#pragma once
+
+#include "e2e/saver_fixture.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#ifndef BRIVEL_DESKTOP
+#error "BRIVEL_DESKTOP must name brivel-desktop"
+#endif
+
+struct sd_bus;
+
+namespace e2e {
+
+// The X server's own screen-saver settings, as XGetScreenSaver tells them.
+struct XSaverSettings {
+    int timeout = -1, interval = -1, prefer_blanking = -1, allow_exposures = -1;
+    bool operator==(const XSaverSettings&) const = default;
+};
+XSaverSettings x_saver_settings(const std::string& display);
+
+// A session bus of its own (dbus-daemon --session), for as long as it lives.
+class SessionBus {
+public:
+    explicit SessionBus(const std::filesystem::path& dir);
+    const std::string& address() const { return m_address; }
+
+private:
+    std::optional<Child> m_daemon;
+    std::string m_address;
+};
+
+// A program on that bus calling the watcher's org.freedesktop.ScreenSaver.
+// It leaves the bus when it goes.
+class ScreenSaverClient {
+public:
+    explicit ScreenSaverClient(const std::string& address);
+    ~ScreenSaverClient();
+    ScreenSaverClient(const ScreenSaverClient&) = delete;
+    ScreenSaverClient& operator=(const ScreenSaverClient&) = delete;
+
+    bool ok() const { return m_bus != nullptr; }
+    std::optional<uint32_t> inhibit(const std::string& application, const std::string& reason);
+    bool uninhibit(uint32_t cookie);
+    std::optional<bool> get_active();
+    std::optional<bool> set_active(bool active);
+
+private:
+    sd_bus* m_bus = nullptr;
+};
+
+class WatchOnXvfb : public SaverOnXvfb {
+protected:
+    void TearDown() override;
+
+    // Writes win.ini and system.ini; an empty saver writes no SCRNSAVE.EXE.
+    void write_settings(const std::string& active, const std::string& delay, const std::string& saver = BRIVEL_PROGRAM);
+    // Starts `brivel-desktop watch` on the private display (into m_saver)
+    // and waits until it has set the X server's timeout; with `bus`, on
+    // that session bus, else with none.
+    void start_watch(const std::string& bus = "");
+    // Another watcher on the same display, run to its end.
+    std::optional<Exit> run_second_watcher(std::string& errors);
+    // The saver the watcher runs now: its pid, or 0.
+    pid_t saver_pid();
+    // Waits at most `limit` for a saver other than `not_this` to run.
+    pid_t wait_for_saver(std::chrono::milliseconds limit, pid_t not_this = 0);
+    // Whether no saver starts within `span`.
+    bool no_saver_for(std::chrono::milliseconds span);
+    // What the watcher said on its standard error so far.
+    std::string watch_errors() const { return saver_errors(); }
+    void xset(const std::vector<std::string>& args);
+
+    std::filesystem::path windows() const { return m_dir.path() / "windows"; }
+};
+
+}  // namespace e2e
