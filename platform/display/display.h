@@ -116,6 +116,9 @@ public:
         (void)windows, (void)active, (void)covered;
         return Presentation::composed;
     }
+    // Where the pointer can be, in screen coordinates: the screen, or, on a
+    // desktop of several monitors, all of them (the screen is the primary's).
+    virtual Rect pointer_bounds() const { return Rect{0, 0, width(), height()}; }
     // The screen canvas that the runtime composes into.
     virtual Canvas& screen() = 0;
     // Show the given rectangles of the screen canvas.

@@ -159,7 +159,11 @@ void Runtime::post_mouse(UINT message, HWND target) {
     const LPARAM screen_point = MAKELONG(WORD(int16_t(m_input.cursor.x)), WORD(int16_t(m_input.cursor.y)));
     int hit = HTCLIENT;
     if (!m_activation.capture()) {
-        hit = int16_t(send(hwnd, WM_NCHITTEST, 0, screen_point));
+        // Over another monitor than the screen's, the pointer is over what
+        // lies at the nearest point of the screen (see deliver_mouse).
+        const Point on_screen{std::clamp(m_input.cursor.x, 0, m_display->width() - 1),
+                              std::clamp(m_input.cursor.y, 0, m_display->height() - 1)};
+        hit = int16_t(send(hwnd, WM_NCHITTEST, 0, MAKELONG(WORD(int16_t(on_screen.x)), WORD(int16_t(on_screen.y)))));
         if (!m_windows.find(hwnd)) return;
         if (is_press(message)) {
             const HWND top = m_windows.top_level(*m_windows.find(hwnd))->hwnd;
@@ -197,12 +201,18 @@ void Runtime::post_mouse(UINT message, HWND target) {
 }
 
 void Runtime::deliver_mouse(const InputEvent& e) {
+    // The pointer may be over another monitor than the screen's: the
+    // cursor is there, and what it is over is the window at the nearest
+    // point of the screen.
     auto target_at = [&](Point at) {
         const HWND capture = m_activation.capture();
-        return capture ? capture : m_windows.window_from_point(at);
+        const Point on_screen{std::clamp(at.x, 0, m_display->width() - 1),
+                              std::clamp(at.y, 0, m_display->height() - 1)};
+        return capture ? capture : m_windows.window_from_point(on_screen);
     };
     if (e.kind == InputEvent::Kind::mouse_move) {
-        const Point p{std::clamp(e.x, 0, m_display->width() - 1), std::clamp(e.y, 0, m_display->height() - 1)};
+        const Rect bounds = m_display->pointer_bounds();
+        const Point p{std::clamp(e.x, bounds.left, bounds.right - 1), std::clamp(e.y, bounds.top, bounds.bottom - 1)};
         if (p == m_input.cursor) return;  // e.g. the echo of SetCursorPos
         m_input.cursor = p;
         if (HWND t = target_at(p)) post_mouse(WM_MOUSEMOVE, t);

@@ -2,6 +2,7 @@
 // one: from the environment (BRIVEL_SCREEN, BRIVEL_SCRIPT) or in process.
 #include "display/headless/headless_display.h"
 
+#include "display/monitors.h"
 #include "display/screen_size.h"
 #include "gdi/png.h"
 #include "kernel/echo.h"
@@ -17,8 +18,30 @@
 
 namespace rt {
 
+namespace {
+
+Rect bounds_of(const std::vector<Rect>& monitors) {
+    Rect all;
+    for (const Rect& m : monitors) all = all.unite(m);
+    return all;
+}
+
+}  // namespace
+
 HeadlessDisplay::HeadlessDisplay(int width, int height, script::Reader script)
-    : m_screen(width, height, 0), m_script(std::move(script)), m_input(width, height) {}
+    : HeadlessDisplay(std::vector<Rect>{Rect{0, 0, width, height}}, std::move(script)) {}
+
+HeadlessDisplay::HeadlessDisplay(const std::vector<Rect>& monitors, script::Reader script)
+    : m_desktop(bounds_of(monitors).width(), bounds_of(monitors).height(), 0),
+      m_script(std::move(script)),
+      m_input(bounds_of(monitors).offset(-monitors.front().left, -monitors.front().top),
+              Point{monitors.front().width() / 2, monitors.front().height() / 2}) {
+    const Rect all = bounds_of(monitors);
+    const Rect& primary = monitors.front();
+    m_screen = Canvas::view(m_desktop.row(primary.top - all.top) + (primary.left - all.left), primary.width(),
+                            primary.height(), m_desktop.stride());
+    m_pointer_bounds = all.offset(-primary.left, -primary.top);
+}
 
 void HeadlessDisplay::present(std::span<const Rect> dirty) {
     ++m_present_stats.calls;
@@ -78,7 +101,7 @@ bool HeadlessDisplay::run(const script::Command& command, DisplayHost& host) {
         return false;
     } else if (auto* s = std::get_if<script::Snapshot>(&command)) {
         std::string why;
-        if (!write_png(m_screen, s->file, &why)) m_script.fail("cannot write '" + echo(s->file) + "': " + why);
+        if (!write_png(m_desktop, s->file, &why)) m_script.fail("cannot write '" + echo(s->file) + "': " + why);
         return false;
     } else if (auto* d = std::get_if<script::Dump>(&command)) {
         write_file(d->file, host.dump_state());
@@ -109,7 +132,18 @@ std::unique_ptr<Display> make_headless_display(int width, int height, std::strin
 
 std::unique_ptr<Display> open_headless_display() {
     ScreenSize size{640, 480};
-    if (const char* screen = std::getenv("BRIVEL_SCREEN"); screen && *screen) {
+    std::vector<Rect> monitors;
+    if (const char* list = std::getenv("BRIVEL_MONITORS"); list && *list) {
+        std::optional<std::vector<Rect>> parsed = parse_monitors(list);
+        if (!parsed) {
+            std::fprintf(stderr,
+                         "brivel: BRIVEL_MONITORS must be monitors WxH+X+Y separated by commas, the primary first, "
+                         "not overlapping, within %d on a side (e.g. 800x600+0+0,640x480+800+0), not '%s'\n",
+                         MAX_SCREEN_SIDE, echo(list).c_str());
+            return nullptr;
+        }
+        monitors = std::move(*parsed);
+    } else if (const char* screen = std::getenv("BRIVEL_SCREEN"); screen && *screen) {
         std::optional<ScreenSize> parsed = parse_screen_size(screen);
         if (!parsed) {
             std::fprintf(stderr, "brivel: BRIVEL_SCREEN must be WxH, each side from 1 to %d (e.g. 640x480), not '%s'\n",
@@ -118,19 +152,18 @@ std::unique_ptr<Display> open_headless_display() {
         }
         size = *parsed;
     }
+    if (monitors.empty()) monitors.push_back(Rect{0, 0, size.width, size.height});
 
     const char* path = std::getenv("BRIVEL_SCRIPT");
     if (!path || !*path)
-        return std::make_unique<HeadlessDisplay>(size.width, size.height,
-                                                 script::Reader(std::make_unique<std::istringstream>()));
-    if (std::string_view(path) == "-")
-        return std::make_unique<HeadlessDisplay>(size.width, size.height, script::Reader(std::cin));
+        return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::make_unique<std::istringstream>()));
+    if (std::string_view(path) == "-") return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::cin));
     auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (!*file) {
         std::fprintf(stderr, "brivel: BRIVEL_SCRIPT: cannot read '%s': %s\n", echo(path).c_str(), std::strerror(errno));
         return nullptr;
     }
-    return std::make_unique<HeadlessDisplay>(size.width, size.height, script::Reader(std::move(file)));
+    return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::move(file)));
 }
 
 }  // namespace rt

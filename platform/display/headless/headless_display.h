@@ -10,6 +10,10 @@
 // line of it could not be read or carried out, no more input can come:
 // wait() returns false from then on and end_of_input() says which. The
 // script's commands and their syntax are described in docs/headless.md.
+//
+// The desktop may have several monitors: the program's screen is the first
+// of them, the primary, and the others stay black; the pointer goes over
+// all of them, and a snapshot shows the whole desktop.
 #pragma once
 
 #include "display/display.h"
@@ -34,10 +38,13 @@ public:
     };
 
     HeadlessDisplay(int width, int height, script::Reader script);
+    // Monitors in desktop coordinates, the first the primary.
+    HeadlessDisplay(const std::vector<Rect>& monitors, script::Reader script);
 
     int width() const override { return m_screen.width(); }
     int height() const override { return m_screen.height(); }
     Canvas& screen() override { return m_screen; }
+    Rect pointer_bounds() const override { return m_pointer_bounds; }
     void present(std::span<const Rect> dirty) override;
 
     uint64_t now_ms() override { return m_now; }
@@ -62,7 +69,9 @@ private:
     bool run(const script::Command& command, DisplayHost& host);
     void write_file(const std::string& file, std::string_view data);
 
-    Canvas m_screen;
+    Canvas m_desktop;  // every monitor; what a snapshot shows
+    Canvas m_screen;   // the primary's part of it
+    Rect m_pointer_bounds;
     script::Reader m_script;
     ScriptInput m_input;
     uint64_t m_now = 0;

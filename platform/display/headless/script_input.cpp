@@ -11,10 +11,13 @@
 namespace rt {
 
 ScriptInput::ScriptInput(int screen_width, int screen_height)
-    : m_width(screen_width), m_height(screen_height), m_pointer{screen_width / 2, screen_height / 2} {}
+    : ScriptInput(Rect{0, 0, screen_width, screen_height}, Point{screen_width / 2, screen_height / 2}) {}
+
+ScriptInput::ScriptInput(const Rect& bounds, Point start) : m_bounds(bounds), m_pointer(start) {}
 
 void ScriptInput::set_pointer(int x, int y) {
-    m_pointer = {std::clamp(x, 0, std::max(m_width - 1, 0)), std::clamp(y, 0, std::max(m_height - 1, 0))};
+    m_pointer = {std::clamp(x, m_bounds.left, std::max(m_bounds.right - 1, m_bounds.left)),
+                 std::clamp(y, m_bounds.top, std::max(m_bounds.bottom - 1, m_bounds.top))};
 }
 
 void ScriptInput::move(const script::Move& m, std::vector<InputEvent>& out) {

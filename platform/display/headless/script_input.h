@@ -18,7 +18,11 @@ namespace rt {
 
 class ScriptInput {
 public:
+    // The pointer starts in the middle of the screen and stays on it, or
+    // within `bounds` (the desktop of several monitors, in the program's
+    // coordinates), starting at `start`.
     ScriptInput(int screen_width, int screen_height);
+    ScriptInput(const Rect& bounds, Point start);
 
     Point pointer() const { return m_pointer; }
     // Puts the pointer there without an event (the program moved it).
@@ -40,8 +44,7 @@ private:
     std::vector<uint16_t> press_modifiers(const script::Chord& chord, std::vector<InputEvent>& out);
     void button_event(InputEvent::Kind kind, MouseButton b, std::vector<InputEvent>& out) const;
 
-    int m_width;
-    int m_height;
+    Rect m_bounds;
     Point m_pointer;
     std::vector<uint16_t> m_held;  // keys down, in the order they went down
 };

@@ -249,6 +249,7 @@ bool SdlDisplay::open_full_screen() {
         // screen: nothing but the program moves, hides or stacks it, and the
         // guard puts it back when another program does.
         const Rect cover = m_guard->screen();
+        m_cover = cover;
         m_canvas_at = Point{m_desktop.x - cover.left, m_desktop.y - cover.top};
         SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
         m_window.reset(
@@ -382,6 +383,14 @@ void SdlDisplay::present_whole() {
 
 uint64_t SdlDisplay::now_ms() {
     return SDL_GetTicks64();
+}
+
+Rect SdlDisplay::pointer_bounds() const {
+    // While the cover is up, every monitor of the X screen, as the screen's
+    // coordinates run on over them.
+    if (m_window && m_guard && m_guard->active() && !m_fixed && !m_cover.empty())
+        return m_cover.offset(-m_desktop.x, -m_desktop.y);
+    return Rect{0, 0, width(), height()};
 }
 
 Point SdlDisplay::clamp_to_screen(Point p) const {

@@ -87,6 +87,7 @@ public:
     int height() const override { return m_desktop.h; }
     Presentation arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) override;
     Canvas& screen() override { return m_screen; }
+    Rect pointer_bounds() const override;
     void present(std::span<const Rect> dirty) override;
     void present_window(const TopWindow& window, std::span<const Rect> dirty) override;
 
@@ -190,6 +191,7 @@ private:
     std::unique_ptr<X11Guard> m_guard;  // on X11
     int m_sdl_fd = -1;                  // SDL's connection to the X server, while guarded
     Point m_canvas_at;                  // where the canvas lies in the full-screen window
+    Rect m_cover;                       // the full-screen window's place, while it covers the X screen
     bool m_embedded = false;            // drawing into a host's window
     int m_terminate_fd = -1;            // readable after SIGTERM, while embedded
     bool m_grab_renew_due = false;      // it had window events, which may have let go of them

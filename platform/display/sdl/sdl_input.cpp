@@ -111,7 +111,10 @@ void SdlDisplay::deliver_guarded(DisplayHost& host, InputEvent in) {
         case InputEvent::Kind::mouse_move:
         case InputEvent::Kind::button_down:
         case InputEvent::Kind::button_up: {
-            const Point p = clamp_to_screen({in.x, in.y});
+            // Over any monitor the cover covers, not only the screen's.
+            const Rect bounds = pointer_bounds();
+            const Point p{std::clamp(in.x, bounds.left, bounds.right - 1),
+                          std::clamp(in.y, bounds.top, bounds.bottom - 1)};
             if (in.kind == InputEvent::Kind::mouse_move && p == m_pointer) return;
             m_pointer = p;
             in.x = p.x;
