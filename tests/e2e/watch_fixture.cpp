@@ -101,11 +101,15 @@ std::optional<bool> ScreenSaverClient::set_active(bool wanted) {
     return ok ? std::optional(done != 0) : std::nullopt;
 }
 
-void WatchOnXvfb::TearDown() {
+void WatchOnXvfb::TearDownWatcher() {
     // The saver outlives its watcher on purpose; the test's own goes here.
     const pid_t saver = m_saver ? saver_pid() : 0;
     m_saver.reset();
     if (saver > 0) ::kill(saver, SIGKILL);
+}
+
+void WatchOnXvfb::TearDown() {
+    TearDownWatcher();
     SaverOnXvfb::TearDown();
 }
 

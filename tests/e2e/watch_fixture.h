@@ -79,6 +79,9 @@ protected:
     // What the watcher said on its standard error so far.
     std::string watch_errors() const { return saver_errors(); }
     void xset(const std::vector<std::string>& args);
+    // Ends the watcher and the saver it left running, for a test that
+    // starts another.
+    void TearDownWatcher();
 
     std::filesystem::path windows() const { return m_dir.path() / "windows"; }
 };

@@ -1,0 +1,77 @@
+// The watcher's org.freedesktop.ScreenSaver on a private session bus: an
+// inhibit keeps the saver from starting, and ends with UnInhibit or when
+// its holder leaves the bus.
+#include "e2e/watch_fixture.h"
+
+#include <thread>
+
+namespace e2e {
+namespace {
+
+class WatchOnBus : public WatchOnXvfb {
+protected:
+    void SetUp() override {
+        WatchOnXvfb::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (find_program("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed (setup installs it)";
+        m_bus.emplace(m_dir.path());
+        ASSERT_FALSE(m_bus->address().empty()) << "the session bus did not start";
+    }
+
+    // A client, once the watcher answers on the bus.
+    std::unique_ptr<ScreenSaverClient> client() {
+        auto c = std::make_unique<ScreenSaverClient>(m_bus->address());
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (c->ok() && !c->get_active() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        return c;
+    }
+
+    std::optional<SessionBus> m_bus;
+};
+
+TEST_F(WatchOnBus, AnInhibitKeepsTheSaverAwayUntilItEnds) {
+    enum class End { UNINHIBIT, HOLDER_LEAVES };
+    for (End how : {End::UNINHIBIT, End::HOLDER_LEAVES}) {
+        SCOPED_TRACE(how == End::UNINHIBIT ? "UnInhibit" : "the holder leaves the bus");
+        write_settings("1", "1");
+        start_watch(m_bus->address());
+        auto holder = client();
+        ASSERT_TRUE(holder->ok());
+        const std::optional<uint32_t> cookie = holder->inhibit("a video player", "playing a film");
+        ASSERT_TRUE(cookie) << watch_errors();
+        EXPECT_EQ(holder->get_active(), false);
+        EXPECT_TRUE(no_saver_for(3s)) << "the saver started while inhibited";
+        // Another program's UnInhibit with the cookie ends nothing.
+        auto other = client();
+        EXPECT_TRUE(other->uninhibit(*cookie));
+        EXPECT_TRUE(no_saver_for(2s)) << "another program ended the inhibit";
+        if (how == End::UNINHIBIT)
+            EXPECT_TRUE(holder->uninhibit(*cookie));
+        else
+            holder.reset();
+        ASSERT_GT(wait_for_saver(4s), 0) << "the saver did not start after the inhibit ended: " << watch_errors();
+        EXPECT_EQ(other->get_active(), true);
+        EXPECT_EQ(watch_errors().find("no session bus"), std::string::npos) << watch_errors();
+        TearDownWatcher();
+    }
+}
+
+TEST_F(WatchOnBus, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
+    write_settings("1", "600");
+    start_watch(m_bus->address());
+    auto c = client();
+    ASSERT_TRUE(c->ok());
+    EXPECT_EQ(c->set_active(true), true);
+    const pid_t saver = wait_for_saver(1s);
+    ASSERT_GT(saver, 0);
+    EXPECT_EQ(c->get_active(), true);
+    EXPECT_EQ(c->set_active(false), true);
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (saver_pid() != 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(saver_pid(), 0);
+    EXPECT_EQ(c->get_active(), false);
+}
+
+}  // namespace
+}  // namespace e2e
