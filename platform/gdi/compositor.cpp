@@ -3,7 +3,6 @@
 #include "user/window_manager.h"
 
 #include <algorithm>
-#include <ranges>
 
 namespace rt {
 
@@ -81,13 +80,14 @@ void Compositor::compose_and_present(const WindowManager& windows, Display& disp
 void Compositor::compose(const WindowManager& windows, Display& display) {
     Canvas& screen = display.screen();
     std::vector<Rect> presented;
-    auto shown = windows.visible_top_levels() | std::views::filter([](const Window& w) { return bool(w.surface); });
+    const auto shown = windows.visible_top_levels(true);
     for (const Rect& d : m_dirty) {
         Rect area = d.intersect(screen.bounds());
         if (area.empty()) continue;
         // Start from the frontmost window that covers the whole area:
         // nothing behind it can show. Then back to front from there.
-        auto from = std::ranges::find_if(shown, [&](const Window& w) { return w.rect.intersect(area) == area; });
+        auto from =
+            std::find_if(shown.begin(), shown.end(), [&](const Window& w) { return w.rect.intersect(area) == area; });
         if (from == shown.end())
             screen.fill(area, m_desktop, area);
         else

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,7 @@ void switch_window(Runtime& rt, HWND from, bool next) {
         }
         if (!pick) pick = first;
     } else {
-        for (const Window& w : visible | std::views::reverse)
+        for (const Window& w : visible.back_to_front())
             if (candidate(w)) {
                 pick = w.hwnd;
                 break;

@@ -6,7 +6,8 @@
 #include "user/window.h"
 
 #include <optional>
-#include <ranges>
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 namespace rt {
@@ -31,14 +32,12 @@ public:
     // Top-level windows, front to back. Topmost windows stay in front of the others.
     const std::vector<HWND>& z_order() const { return m_z_order; }
     void bring_to_top(HWND hwnd);
-    // The visible ones, front to back (std::views::reverse walks them back
-    // to front). The walk reads the z-order as it goes, so whatever would
-    // change it (a message sent, a window shown) waits until the walk ends.
-    auto visible_top_levels() const {
-        return m_z_order | std::views::transform([this](HWND h) { return find(h); }) |
-               std::views::filter([](const Window* w) { return w && w->visible(); }) |
-               std::views::transform([](Window* w) -> Window& { return *w; });
-    }
+    // The visible ones, front to back (back_to_front() walks them the other
+    // way); with_surface, only those that have pixels of their own. The walk
+    // reads the z-order as it goes, so whatever would change it (a message
+    // sent, a window shown) waits until the walk ends.
+    class TopLevelWalk;
+    TopLevelWalk visible_top_levels(bool with_surface = false) const;
 
     // Geometry, in screen coordinates.
     Rect window_rect(const Window& w) const;
@@ -62,5 +61,80 @@ private:
     HandleTable<Window> m_windows;
     std::vector<HWND> m_z_order;
 };
+
+// A walk over the visible top-level windows, by their index in the
+// z-order: a bidirectional range of Window&, its end one past the back.
+class WindowManager::TopLevelWalk {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = Window;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Window*;
+        using reference = Window&;
+
+        iterator() = default;
+        iterator(const TopLevelWalk* walk, std::ptrdiff_t at) : m_walk(walk), m_at(at) {}
+        Window& operator*() const { return *m_walk->at(m_at); }
+        Window* operator->() const { return m_walk->at(m_at); }
+        iterator& operator++() {
+            m_at = m_walk->step(m_at, 1);
+            return *this;
+        }
+        iterator& operator--() {
+            m_at = m_walk->step(m_at, -1);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        iterator operator--(int) {
+            iterator before = *this;
+            --*this;
+            return before;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.m_at == b.m_at; }
+
+    private:
+        const TopLevelWalk* m_walk = nullptr;
+        std::ptrdiff_t m_at = 0;
+    };
+    using reverse = std::reverse_iterator<iterator>;
+    struct Backwards {
+        reverse first, last;
+        reverse begin() const { return first; }
+        reverse end() const { return last; }
+    };
+
+    TopLevelWalk(const WindowManager& windows, bool with_surface) : m_windows(windows), m_with_surface(with_surface) {}
+    iterator begin() const { return iterator(this, step(-1, 1)); }
+    iterator end() const { return iterator(this, size()); }
+    Backwards back_to_front() const { return {reverse(end()), reverse(begin())}; }
+
+private:
+    std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(m_windows.z_order().size()); }
+    Window* at(std::ptrdiff_t i) const { return m_windows.find(m_windows.z_order()[static_cast<size_t>(i)]); }
+    bool shown(std::ptrdiff_t i) const {
+        const Window* w = at(i);
+        return w && w->visible() && (!m_with_surface || w->surface);
+    }
+    // The next shown index from `i` on in the direction `by`: size() past
+    // the back, -1 before the front.
+    std::ptrdiff_t step(std::ptrdiff_t i, std::ptrdiff_t by) const {
+        for (i += by; i >= 0 && i < size(); i += by)
+            if (shown(i)) return i;
+        return i < 0 ? -1 : size();
+    }
+
+    const WindowManager& m_windows;
+    bool m_with_surface;
+};
+
+inline WindowManager::TopLevelWalk WindowManager::visible_top_levels(bool with_surface) const {
+    return TopLevelWalk(*this, with_surface);
+}
 
 }  // namespace rt
