@@ -58,7 +58,7 @@ TEST_F(WatchOnBus, AnInhibitKeepsTheSaverAwayUntilItEnds) {
 }
 
 TEST_F(WatchOnBus, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
-    write_settings("1", "600");
+    write_settings("1", "2");
     start_watch(m_bus->address());
     auto c = client();
     ASSERT_TRUE(c->ok());
@@ -71,6 +71,15 @@ TEST_F(WatchOnBus, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
     while (saver_pid() != 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(saver_pid(), 0);
     EXPECT_EQ(c->get_active(), false);
+    // Forced on, and ended without input: the count starts from its end,
+    // though the server itself counts as saving until the next input.
+    xset({"s", "activate"});
+    ASSERT_GT(wait_for_saver(1s), 0);
+    EXPECT_EQ(c->set_active(false), true);
+    while (saver_pid() != 0 && std::chrono::steady_clock::now() < until + 3s) std::this_thread::sleep_for(20ms);
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_GT(wait_for_saver(4s), 0) << "no saver after the delay that followed the last";
+    EXPECT_GE(std::chrono::steady_clock::now() - ended, 1500ms);
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ TEST_F(ProtectedUnderWatch, AKilledSaverLeavesTheScreenBlackAndGrabbedAndANewOne
     EXPECT_EQ(shown[shown.size() - 2].width, SCREEN_WIDTH);
 
     EXPECT_EQ(::kill(saver, SIGKILL), 0);
-    // Grabbed again at once, by the watcher.
-    EXPECT_TRUE(grabbed_by_others(300ms)) << "the keyboard and the pointer are free after the kill";
+    // Grabbed again at once, by the watcher, well before a new saver could.
+    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(grabbed_by_others(70ms)) << "the keyboard and the pointer are free after the kill";
     const pid_t next = [&] {
         const auto until = Clock::now() + 5s;
         while (Clock::now() < until) {
@@ -104,6 +105,11 @@ TEST_F(ProtectedUnderWatch, ASaverThatCrashesAtEveryStartIsStartedAgainWithAGrow
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(::kill(saver, SIGKILL), 0);
         const auto killed = Clock::now();
+        if (i >= 1) {
+            // In the pause no saver runs: the watcher holds the input.
+            std::this_thread::sleep_for(50ms);
+            EXPECT_TRUE(grabbed_by_others(50ms)) << "the input is free during the pause after crash " << i;
+        }
         // Killed as soon as it runs, before its title.
         const pid_t next = wait_for_saver(6s, saver);
         ASSERT_GT(next, 0) << "no saver after crash " << i << ": " << watch_errors();
