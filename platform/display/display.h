@@ -93,6 +93,9 @@ public:
     virtual std::string dump_state() = 0;
     // The whole screen must be presented again (its surface was lost).
     virtual void invalidate_screen() = 0;
+    // The display is about to replace its screen canvas: nothing may go on
+    // drawing into the one it has.
+    virtual void screen_will_change() {}
     // Writes one entry of control.ini in the Windows directory, as another
     // program would while this one runs (code page 1252 texts); false when
     // it cannot be written.

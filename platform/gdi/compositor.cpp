@@ -61,6 +61,7 @@ void Compositor::compose_and_present(const WindowManager& windows, Display& disp
     m_covered = covered;
     m_active = active.value;
     if (changed) {
+        unshare_screen(windows, display);
         const Presentation p = display.arrange(m_arranged, m_active, m_covered);
         if (p != m_presentation) {
             // What the other way showed is not there any more.
@@ -69,12 +70,43 @@ void Compositor::compose_and_present(const WindowManager& windows, Display& disp
             for (const TopWindow& t : m_arranged) mark(t.rect);
         }
     }
-    if (m_dirty.empty()) return;
-    if (m_presentation == Presentation::composed)
-        compose(windows, display);
-    else
-        present_windows(display);
-    m_dirty.clear();
+    if (!m_dirty.empty()) {
+        if (m_presentation == Presentation::composed)
+            compose(windows, display);
+        else
+            present_windows(display);
+        m_dirty.clear();
+    }
+    if (m_presentation == Presentation::composed) share_screen(windows, display);
+}
+
+void Compositor::share_screen(const WindowManager& windows, Display& display) {
+    Canvas& screen = display.screen();
+    const Rect whole = screen.bounds();
+    if (whole.empty() || screen.width() != display.width() || screen.height() != display.height()) return;
+    Window* alone = nullptr;
+    for (Window& w : windows.visible_top_levels()) {
+        if (alone) return;
+        alone = &w;
+    }
+    if (!alone || !alone->surface || alone->rect != whole) return;
+    Canvas& own = *alone->surface;
+    if (own.row(0) == screen.row(0) || own.width() != whole.width() || own.height() != whole.height()) return;
+    screen.copy_from(own, {0, 0}, {0, 0}, whole.width(), whole.height(), whole);
+    own = Canvas::view(screen.row(0), whole.width(), whole.height(), screen.stride());
+    mark(whole);
+}
+
+void Compositor::unshare_screen(const WindowManager& windows, Display& display) {
+    const Canvas& screen = display.screen();
+    if (screen.bounds().empty()) return;
+    for (HWND h : windows.z_order()) {
+        Window* w = windows.find(h);
+        if (!w || !w->surface || w->surface->row(0) != screen.row(0)) continue;
+        Canvas own(w->surface->width(), w->surface->height(), 0);
+        own.copy_from(*w->surface, {0, 0}, {0, 0}, own.width(), own.height(), own.bounds());
+        *w->surface = std::move(own);
+    }
 }
 
 void Compositor::compose(const WindowManager& windows, Display& display) {
@@ -95,7 +127,8 @@ void Compositor::compose(const WindowManager& windows, Display& display) {
         for (auto it = from; it != shown.begin();) {
             const Window& w = *--it;
             Rect part = w.rect.intersect(area);
-            if (part.empty()) continue;
+            // A window that draws into the screen is there already.
+            if (part.empty() || w.surface->row(0) == screen.row(0)) continue;
             screen.copy_from(*w.surface, {part.left - w.rect.left, part.top - w.rect.top}, {part.left, part.top},
                              part.width(), part.height(), part);
         }

@@ -10,6 +10,13 @@
 // desktop's own, each window is handed the dirty parts of its own surface.
 // When the display changes from one way to the other, everything is
 // presented again.
+//
+// A window that covers the screen alone (a running saver) draws straight
+// into the display's screen: its surface is then a view of the screen, so
+// that each pixel it draws is written once on its way to the window system
+// and composing it costs nothing. Before anything could change that (a new
+// arrangement, a display that replaces its screen), each window gets its
+// own surface back, with its pixels.
 #pragma once
 
 #include <windows.h>
@@ -31,6 +38,8 @@ public:
     // gives the keyboard.
     void compose_and_present(const WindowManager& windows, Display& display, HWND active);
     void set_desktop(Pixel colour) { m_desktop = colour; }
+    // Gives a window that draws into the screen a surface of its own again.
+    void unshare_screen(const WindowManager& windows, Display& display);
 
 private:
     static constexpr size_t MAX_RECTS = 16;
@@ -39,6 +48,7 @@ private:
     bool collect(const WindowManager& windows, const Rect& screen);
     void compose(const WindowManager& windows, Display& display);
     void present_windows(Display& display);
+    void share_screen(const WindowManager& windows, Display& display);
 
     std::vector<Rect> m_dirty;
     Pixel m_desktop = 0;

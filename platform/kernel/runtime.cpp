@@ -169,6 +169,10 @@ void Runtime::invalidate_screen() {
     m_compositor.mark(screen_rect());
 }
 
+void Runtime::screen_will_change() {
+    m_compositor.unshare_screen(m_windows, *m_display);
+}
+
 bool Runtime::write_profile(const std::string& section, const std::string& key, const std::string& value) {
     return WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), "control.ini") != 0;
 }

@@ -137,6 +137,7 @@ public:
     void deliver(const InputEvent& event) override;
     std::string dump_state() override;
     void invalidate_screen() override;
+    void screen_will_change() override;
     bool write_profile(const std::string& section, const std::string& key, const std::string& value) override;
 
 private:

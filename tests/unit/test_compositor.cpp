@@ -87,6 +87,10 @@ protected:
         int n = 0;
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x) n += kept.at(x, y) != whole.screen().at(x, y);
+        // A window alone over the screen now draws into this compositor's
+        // screen, which goes: it gets its pixels back (the runtime's own
+        // compositor gives it the runtime's screen again at its next round).
+        compositor.unshare_screen(runtime().windows(), whole);
         return n;
     }
 };
@@ -115,6 +119,37 @@ TEST_F(Composing, OnlyTheChangedPartsGiveTheSameScreenAsEverything) {
         EXPECT_EQ(differences(), 0) << "after: " << what;
     }
     DestroyWindow(c);
+}
+
+// A window alone over the whole screen draws straight into it; a window
+// over it takes that back (each has pixels of its own again), and its going
+// gives it back. The screen is right at every step.
+TEST_F(Composing, AWindowAloneOverTheScreenDrawsIntoIt) {
+    HWND cover = make(1, 0, 0, 320, 240);
+    ASSERT_TRUE(cover);
+    auto shares = [&] {
+        pump();
+        runtime().flush();
+        const rt::Window* w = runtime().windows().find(cover);
+        return w && w->surface && w->surface->row(0) == runtime().display().screen().row(0);
+    };
+    EXPECT_TRUE(shares());
+    EXPECT_EQ(differences(), 0);
+    HWND over = make(2, 100, 60, 120, 90);
+    EXPECT_FALSE(shares()) << "a window over it, and it still draws into the screen";
+    EXPECT_EQ(differences(), 0);
+    DestroyWindow(over);
+    EXPECT_TRUE(shares());
+    EXPECT_EQ(differences(), 0);
+    // What it draws now is on the screen.
+    HDC dc = GetDC(cover);
+    RECT r{10, 10, 30, 20};
+    FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    ReleaseDC(cover, dc);
+    runtime().flush();
+    EXPECT_EQ(runtime().display().screen().at(15, 15), rt::rgb_pixel(255, 255, 255));
+    EXPECT_EQ(differences(), 0);
+    DestroyWindow(cover);
 }
 
 }  // namespace

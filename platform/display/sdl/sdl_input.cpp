@@ -367,7 +367,10 @@ void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& e
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (full) {
                 // A window surface that is the canvas was made anew, empty.
-                if (m_surface && bind_surface()) host.invalidate_screen();
+                if (m_surface) {
+                    host.screen_will_change();
+                    if (bind_surface()) host.invalidate_screen();
+                }
                 m_whole_due = true;
             } else if (event.data1 != n->rect.width() || event.data2 != n->rect.height()) {
                 host.invalidate_screen();
