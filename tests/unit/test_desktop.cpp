@@ -547,11 +547,16 @@ TEST(Desktop, WrongCommandLinesGiveTheUsage) {
         const Output o = desktop(args);
         EXPECT_EQ(o.code, USAGE_ERROR) << ::testing::PrintToString(args);
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR]\n");
+        EXPECT_EQ(
+            o.err,
+            "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | watch | install | "
+            "uninstall\n");
     }
     const Output help = desktop({"--help"});
     EXPECT_EQ(help.code, 0);
-    EXPECT_EQ(help.out, "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR]\n");
+    EXPECT_EQ(help.out,
+              "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | watch | install | "
+              "uninstall\n");
 }
 
 TEST(Desktop, AnUnknownSaverIsNotStarted) {
