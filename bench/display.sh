@@ -21,7 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display: Xvfb picks one and writes its number.
+# A free display: Xvfb picks one and writes its number; the display's name
+# is left in $display (not echoed: a command substitution would keep the
+# server's process id from the cleanup).
 start_xvfb() {
   local size=$1 fifo=$work/fd.$RANDOM
   mkfifo "$fifo"
@@ -29,7 +31,7 @@ start_xvfb() {
   pids+=($!)
   local n
   read -r n <"$fifo"
-  echo ":$n"
+  display=":$n"
 }
 
 # User plus system time of a process, in clock ticks.
@@ -39,8 +41,10 @@ peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 hz=$(getconf CLK_TCK)
 printf '%-10s %-10s %12s %12s\n' size program "CPU %" "peak RSS MB"
 for size in "${sizes[@]}"; do
-  d1=$(start_xvfb "$size")
-  d2=$(start_xvfb "$size")
+  start_xvfb "$size"
+  d1=$display
+  start_xvfb "$size"
+  d2=$display
   mkdir -p "$work/windir"
   DISPLAY=$d1 BRIVEL_WINDIR=$work/windir XDG_RUNTIME_DIR=$work ./build/brivel /s >/dev/null 2>&1 &
   saver=$!
