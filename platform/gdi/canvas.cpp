@@ -5,11 +5,13 @@
 namespace rt {
 
 Canvas::Canvas(int width, int height, Pixel fill)
-    : m_storage(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0), fill),
+    : m_storage(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0)),
       m_pixels(m_storage.data()),
       m_width(std::max(width, 0)),
       m_height(std::max(height, 0)),
-      m_stride(std::max(width, 0)) {}
+      m_stride(std::max(width, 0)) {
+    if (fill != 0) std::fill(m_storage.begin(), m_storage.end(), fill);
+}
 
 Canvas Canvas::view(Pixel* pixels, int width, int height, int stride) {
     Canvas c;
@@ -39,8 +41,8 @@ void Canvas::invert(const Rect& r, const Rect& clip) {
         for (Pixel* q = row(y) + a.left; q != row(y) + a.right; ++q) *q = ~*q & 0x00FFFFFF;
 }
 
-bool Canvas::clip_transfer(const Rect& dst_bounds, const Rect& src_bounds, Point& src_at, Point& dst_at, int& w,
-                           int& h, const Rect& clip) {
+bool Canvas::clip_transfer(const Rect& dst_bounds, const Rect& src_bounds, Point& src_at, Point& dst_at, int& w, int& h,
+                           const Rect& clip) {
     Rect d{dst_at.x, dst_at.y, dst_at.x + w, dst_at.y + h};
     // What the source can give, moved into destination coordinates.
     Rect s = src_bounds.offset(dst_at.x - src_at.x, dst_at.y - src_at.y);
@@ -58,7 +60,8 @@ void Canvas::copy_from(const Canvas& src, Point src_at, Point dst_at, int w, int
     if (!clip_transfer(bounds(), src.bounds(), src_at, dst_at, w, h, clip)) return;
     const size_t bytes = static_cast<size_t>(w) * sizeof(Pixel);
     if (&src == this && src_at.y < dst_at.y) {
-        for (int y = h - 1; y >= 0; --y) std::memmove(row(dst_at.y + y) + dst_at.x, src.row(src_at.y + y) + src_at.x, bytes);
+        for (int y = h - 1; y >= 0; --y)
+            std::memmove(row(dst_at.y + y) + dst_at.x, src.row(src_at.y + y) + src_at.x, bytes);
     } else {
         for (int y = 0; y < h; ++y) std::memmove(row(dst_at.y + y) + dst_at.x, src.row(src_at.y + y) + src_at.x, bytes);
     }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace rt {
@@ -40,7 +42,33 @@ struct Rect {
 
 using Pixel = uint32_t;
 
-inline constexpr Pixel rgb_pixel(uint8_t r, uint8_t g, uint8_t b) { return (Pixel(r) << 16) | (Pixel(g) << 8) | b; }
+inline constexpr Pixel rgb_pixel(uint8_t r, uint8_t g, uint8_t b) {
+    return (Pixel(r) << 16) | (Pixel(g) << 8) | b;
+}
+
+// Storage that comes zeroed from the system and is not written to when it
+// is made: a large canvas that starts black takes no memory until it is
+// drawn on (a window that will draw straight into the screen never is).
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n ? n : 1, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    // Made without a value: left as the system gave it, zero.
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
 
 class Canvas {
 public:
@@ -91,7 +119,7 @@ private:
     static bool clip_transfer(const Rect& dst_bounds, const Rect& src_bounds, Point& src_at, Point& dst_at, int& w,
                               int& h, const Rect& clip);
 
-    std::vector<Pixel> m_storage;
+    std::vector<Pixel, ZeroedAllocator<Pixel>> m_storage;
     Pixel* m_pixels = nullptr;
     int m_width = 0;
     int m_height = 0;

@@ -37,6 +37,12 @@ void set_visible(HWND hwnd, bool visible, bool activate) {
             const rt::Rect in = rt::WindowManager::frame_insets(again->style, again->ex_style);
             if (rt.windows().really_visible(*again) && (in.left || in.top)) rt.send(hwnd, WM_NCPAINT, 0, 0);
             if (rt.windows().really_visible(*again) && !c.empty()) {
+                // A window that comes up over the whole screen, in front of
+                // everything, is arranged first: it may then draw straight
+                // into the screen from its first erase on.
+                if (!again->is_child() && (again->ex_style & WS_EX_TOPMOST) &&
+                    again->rect == rt::Rect{0, 0, rt.display().width(), rt.display().height()})
+                    rt.flush();
                 // The erase is done once, whatever the window answers; its
                 // WM_PAINT then comes without another.
                 HDC hdc = GetDC(hwnd);

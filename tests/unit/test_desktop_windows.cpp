@@ -223,9 +223,12 @@ TEST_F(DesktopWindows, AWindowCoveringTheScreenIsComposedAndTheWindowsComeBackAf
     ASSERT_EQ(m_display->arrangements.size(), 1u);
     EXPECT_TRUE(m_display->arrangements[0].covered);
     EXPECT_TRUE(m_display->shown.empty());
-    ASSERT_EQ(m_display->composed.size(), 1u);
+    // Arranged as it comes up, before its first erase, then presented
+    // again with what it drew.
+    ASSERT_FALSE(m_display->composed.empty());
     Rect composed;
-    for (const Rect& r : m_display->composed[0]) composed = composed.unite(r);
+    for (const auto& round : m_display->composed)
+        for (const Rect& r : round) composed = composed.unite(r);
     EXPECT_EQ(composed, (Rect{0, 0, SCREEN_W, SCREEN_H})) << "the screen was not composed whole";
     m_display->forget();
 
