@@ -274,12 +274,13 @@ TEST_F(ConfigureOnXvfb, AUserProtectsTheSaverAndUnlocksItWithThePasswordSet) {
     EXPECT_NE(ini.find("Password=" + converted_password("secret") + "\n"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("secret"), std::string::npos) << "the password is stored as typed";
 
-    // The saver is one full-screen window, and asks for that password.
+    // The saver covers the screen (its window over a black backdrop of its
+    // own), and asks for that password.
     start_saver();
     ASSERT_TRUE(wait_for_title());
     shown = m_screen->connection().shown_windows();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(box_of(shown[0]), (Box{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}));
+    ASSERT_FALSE(shown.empty());
+    for (const XWindowInfo& w : shown) EXPECT_EQ(box_of(w), (Box{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}));
     xdotool({"key", "space"});
     const Box centre{SCREEN_WIDTH / 2 - 60, SCREEN_HEIGHT / 2 - 20, SCREEN_WIDTH / 2 + 60, SCREEN_HEIGHT / 2 + 20};
     shot = wait_for_screen([&](const Image& s) { return count_in(s, centre, FACE) > 500; });

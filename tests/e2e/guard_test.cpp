@@ -18,10 +18,12 @@ constexpr Rgb DESKTOP = rgb(0, 0, 255);
 
 class GuardOnXvfb : public SaverOnXvfb {
 protected:
-    // The saver's window: the one that covers the screen.
+    // The saver's window: the topmost that covers the screen (its black
+    // backdrop lies beneath it).
     unsigned long saver_window() {
-        for (const XWindowInfo& w : m_screen->connection().shown_windows())
-            if (w.x == 0 && w.y == 0 && w.width == SCREEN_WIDTH && w.height == SCREEN_HEIGHT) return w.id;
+        const std::vector<XWindowInfo> shown = m_screen->connection().shown_windows();
+        for (auto w = shown.rbegin(); w != shown.rend(); ++w)
+            if (w->x == 0 && w->y == 0 && w->width == SCREEN_WIDTH && w->height == SCREEN_HEIGHT) return w->id;
         return 0;
     }
     // Whether the saver's window covers the screen, on top of every other,

@@ -248,12 +248,12 @@ bool SdlDisplay::open_full_screen() {
         // On X11 a window that no window manager handles, over the whole X
         // screen: nothing but the program moves, hides or stacks it, and the
         // guard puts it back when another program does.
-        const Rect cover = m_guard->screen();
-        m_cover = cover;
-        m_canvas_at = Point{m_desktop.x - cover.left, m_desktop.y - cover.top};
+        // It stands on the primary monitor alone; the guard's black
+        // backdrop covers the others.
+        m_cover = m_guard->screen();
         SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
         m_window.reset(
-            SDL_CreateWindow("brivel", cover.left, cover.top, cover.width(), cover.height(), SDL_WINDOW_BORDERLESS));
+            SDL_CreateWindow("brivel", m_desktop.x, m_desktop.y, m_desktop.w, m_desktop.h, SDL_WINDOW_BORDERLESS));
         SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
     } else {
         m_window.reset(SDL_CreateWindow("brivel", SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
@@ -292,7 +292,8 @@ void SdlDisplay::update_grab() {
     SDL_VERSION(&info.version);
     if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         m_sdl_fd = ConnectionNumber(info.info.x11.display);
-        m_guard->guard(info.info.x11.window, !m_fixed, Point{m_desktop.x, m_desktop.y}, now_ms());
+        m_guard->guard(info.info.x11.window, !m_fixed,
+                       Rect{m_desktop.x, m_desktop.y, m_desktop.x + m_desktop.w, m_desktop.y + m_desktop.h}, now_ms());
         return;
     }
 #endif

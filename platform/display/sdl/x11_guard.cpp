@@ -103,6 +103,7 @@ X11Guard::X11Guard(::Display* display) : m_display(display), m_root(DefaultRootW
 
 X11Guard::~X11Guard() {
     stop();
+    if (m_no_cursor) XFreeCursor(m_display, m_no_cursor);
     XCloseDisplay(m_display);
 }
 
@@ -127,12 +128,13 @@ bool X11Guard::queued() {
     return XEventsQueued(m_display, QueuedAfterFlush) > 0;
 }
 
-void X11Guard::guard(unsigned long window, bool cover, Point origin, uint64_t now_ms) {
+void X11Guard::guard(unsigned long window, bool cover, const Rect& place, uint64_t now_ms) {
     if (window == m_window) return;
     stop();
     m_window = window;
     m_cover = cover;
-    m_origin = origin;
+    m_place = place;
+    m_origin = Point{place.left, place.top};
     m_keys_down.reset();
     m_report.reset(now_ms);
     m_screen = screen();
@@ -147,6 +149,8 @@ void X11Guard::guard(unsigned long window, bool cover, Point origin, uint64_t no
         int x = 0, y = 0;
         ErrorTrap trap(m_display);
         if (XTranslateCoordinates(m_display, m_window, m_root, 0, 0, &x, &y, &child)) m_origin = Point{x, y};
+    } else {
+        make_backdrop();
     }
     check(now_ms);
 }
@@ -167,7 +171,35 @@ std::optional<Rect> X11Guard::window_size(unsigned long window) {
     return Rect{0, 0, a.width, a.height};
 }
 
+void X11Guard::make_backdrop() {
+    const Rect all = screen();
+    ErrorTrap trap(m_display);
+    if (!m_no_cursor) {
+        // The pointer shows nowhere over it.
+        const char nothing = 0;
+        const Pixmap blank = XCreateBitmapFromData(m_display, m_root, &nothing, 1, 1);
+        XColor black{};
+        m_no_cursor = XCreatePixmapCursor(m_display, blank, blank, &black, &black, 0, 0);
+        XFreePixmap(m_display, blank);
+    }
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(m_display, DefaultScreen(m_display));
+    a.cursor = m_no_cursor;
+    a.event_mask = StructureNotifyMask | VisibilityChangeMask;
+    m_backdrop = XCreateWindow(m_display, m_root, all.left, all.top, static_cast<unsigned>(all.width()),
+                               static_cast<unsigned>(all.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask, &a);
+    XMapRaised(m_display, m_backdrop);
+    XRaiseWindow(m_display, m_window);
+}
+
 void X11Guard::stop() {
+    if (m_backdrop) {
+        ErrorTrap trap(m_display);
+        XDestroyWindow(m_display, m_backdrop);
+        m_backdrop = 0;
+    }
     if (!m_window) return;
     if (m_watch_only) {
         {
@@ -224,10 +256,19 @@ bool X11Guard::on_top() {
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned n = 0;
     if (!XQueryTree(m_display, m_root, &root, &parent, &children, &n)) return true;
-    // Windows that are not mapped do not cover anything.
+    // Windows that are not mapped do not cover anything. From the top: the
+    // window, then the backdrop, then anything.
     bool top = true;
+    bool window_seen = false;
     for (unsigned i = n; i-- > 0;) {
-        if (children[i] == m_window) break;
+        if (children[i] == m_window) {
+            window_seen = true;
+            continue;
+        }
+        if (children[i] == m_backdrop) {
+            top = window_seen;
+            break;
+        }
         XWindowAttributes a;
         if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable) {
             top = false;
@@ -239,21 +280,37 @@ bool X11Guard::on_top() {
 }
 
 void X11Guard::restore_window() {
-    const Rect want = screen();
+    const Rect all = screen();
+    const Rect want = m_place;
     ErrorTrap trap(m_display);
+    // The backdrop: over the whole screen, mapped; made again when another
+    // program destroyed it.
+    XWindowAttributes b;
+    if (!m_backdrop || !XGetWindowAttributes(m_display, m_backdrop, &b)) {
+        make_backdrop();
+    } else {
+        if (b.x != all.left || b.y != all.top || b.width != all.width() || b.height != all.height())
+            XMoveResizeWindow(m_display, m_backdrop, all.left, all.top, static_cast<unsigned>(all.width()),
+                              static_cast<unsigned>(all.height()));
+        if (b.map_state != IsViewable) {
+            tell(TOLD_UNMAPPED, "another program hid the saver's window; it is shown again");
+            XMapWindow(m_display, m_backdrop);
+        }
+    }
     XWindowAttributes a;
     if (!XGetWindowAttributes(m_display, m_window, &a)) return;
     if (a.x != want.left || a.y != want.top) {
         tell(TOLD_MOVED, "another program moved the saver's window; it is back in place");
         XMoveWindow(m_display, m_window, want.left, want.top);
     }
-    if (want != m_screen) {
+    if (all != m_screen) {
         char line[96];
-        std::snprintf(line, sizeof line, "the screen changed to %dx%d; the saver covers it whole", want.width(),
-                      want.height());
+        std::snprintf(line, sizeof line, "the screen changed to %dx%d; the saver covers it whole", all.width(),
+                      all.height());
         tell(TOLD_SCREEN, line);
-        m_screen = want;
-    } else if (a.width != want.width() || a.height != want.height()) {
+        m_screen = all;
+    }
+    if (a.width != want.width() || a.height != want.height()) {
         tell(TOLD_RESIZED, "another program resized the saver's window; it covers the screen again");
     }
     if (a.width != want.width() || a.height != want.height()) {
@@ -264,6 +321,7 @@ void X11Guard::restore_window() {
         XMapRaised(m_display, m_window);
     } else if (!on_top()) {
         tell(TOLD_COVERED, "another window came over the saver's window; the saver's is on top again");
+        XRaiseWindow(m_display, m_backdrop);
         XRaiseWindow(m_display, m_window);
     }
 }
@@ -323,6 +381,10 @@ void X11Guard::dispatch(std::vector<InputEvent>& input, uint64_t now_ms) {
                 break;
             case DestroyNotify:
                 if (e.xdestroywindow.window == m_window) m_window = 0;
+                if (e.xdestroywindow.window == m_backdrop && m_backdrop) {
+                    m_backdrop = 0;
+                    m_check_due = true;
+                }
                 break;
             default:
                 break;
@@ -409,7 +471,7 @@ X11Guard::~X11Guard() = default;
 Rect X11Guard::screen() const {
     return {};
 }
-void X11Guard::guard(unsigned long, bool, Point, uint64_t) {}
+void X11Guard::guard(unsigned long, bool, const Rect&, uint64_t) {}
 void X11Guard::stop() {}
 void X11Guard::watch(unsigned long) {}
 std::optional<Rect> X11Guard::window_size(unsigned long) {

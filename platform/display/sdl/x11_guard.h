@@ -50,11 +50,13 @@ public:
     Rect screen() const;
 
     // Holds the keyboard and the pointer for `window` (an X window) from now
-    // on; with `cover`, keeps it over the whole screen and on top. Input
-    // positions are reported relative to `origin`, the root position of the
-    // runtime's screen's corner, or (without `cover`) to the window's own
-    // corner, wherever it is.
-    void guard(unsigned long window, bool cover, Point origin, uint64_t now_ms);
+    // on; with `cover`, keeps it at `place` (the runtime's screen, in root
+    // coordinates) and on top, over a black backdrop of the connection's own
+    // that covers the rest of the X screen (every other monitor) without a
+    // buffer of the program's. Input positions are reported relative to
+    // `place`'s corner, or (without `cover`) to the window's own corner,
+    // wherever it is.
+    void guard(unsigned long window, bool cover, const Rect& place, uint64_t now_ms);
     // Only watches `window`, another program's, for its going away: no
     // grab, no input, nothing put back (the saver drawing into a window
     // that a host program gave it).
@@ -88,8 +90,10 @@ private:
     void restore_window();
     void input_event(_XEvent& e, std::vector<InputEvent>& input);
     Point relative(int root_x, int root_y);
-    // Whether the window is the topmost child of the root.
+    // Whether the window is the topmost child of the root, and the backdrop
+    // the next one down.
     bool on_top();
+    void make_backdrop();
     // Says once what another program did.
     void tell(int what, const char* text);
 
@@ -97,6 +101,9 @@ private:
     unsigned long m_root;
     unsigned long m_window = 0;
     bool m_cover = false;
+    Rect m_place;                  // where the covering window belongs
+    unsigned long m_backdrop = 0;  // black, beneath it, over the whole screen
+    unsigned long m_no_cursor = 0;
     bool m_watch_only = false;
     bool m_gone = false;
     Point m_origin;
