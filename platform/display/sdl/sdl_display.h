@@ -4,7 +4,8 @@
 //
 // While a window of the program covers the whole screen (a running saver),
 // the program has one full-screen window (on X11 one that no window manager
-// handles, over the whole X screen, guarded by x11_guard.h), painted through its window
+// handles, on the primary monitor, with a black backdrop over the rest of
+// the X screen, guarded by x11_guard.h), painted through its window
 // surface from a canvas of the display's own that the runtime composes
 // into; the canvas outlives the window surface, which SDL recreates when
 // the window's size settles (a full-screen window's does after its first

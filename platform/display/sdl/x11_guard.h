@@ -16,11 +16,13 @@
 // and on a short timer; a refusal that lasts is said on stderr, and so is
 // the grab once it is had after all (grab_report.h).
 //
-// A covering window (a running saver) is also kept mapped, at the place and
-// size of the whole X screen and above every other window: this connection
-// watches it and the root's other children, and puts it back at once when
-// another program unmaps, moves or resizes it, or maps or raises a window
-// over it, and when the screen changes size. What another program did is
+// A covering window (a running saver) is also kept mapped, at its place on
+// the primary monitor and above every other window, over a black backdrop
+// of this connection's own that covers the rest of the X screen (every
+// other monitor) with no buffer of the program's: this connection watches
+// both and the root's other children, and puts them back at once when
+// another program unmaps, moves or resizes them, or maps or raises a window
+// over them, and when the screen changes size. What another program did is
 // said once on stderr.
 #pragma once
 
