@@ -9,9 +9,13 @@ namespace {
 uint32_t u32(std::span<const uint8_t> d, size_t at) {
     return uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
 }
-uint16_t u16(std::span<const uint8_t> d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
+uint16_t u16(std::span<const uint8_t> d, size_t at) {
+    return uint16_t(d[at] | (d[at + 1] << 8));
+}
 
-size_t row_bytes(int width, int bits) { return ((size_t(width) * size_t(bits) + 31) / 32) * 4; }
+size_t row_bytes(int width, int bits) {
+    return ((size_t(width) * size_t(bits) + 31) / 32) * 4;
+}
 
 }  // namespace
 
@@ -56,11 +60,21 @@ std::optional<DecodedDib> decode_dib(std::span<const uint8_t> d, bool icon) {
         Pixel* dst = out.pixels.row(y);
         for (int x = 0; x < width; ++x) {
             switch (bits) {
-                case 1: dst[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1]; break;
-                case 4: dst[x] = palette[(x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4) % colours]; break;
-                case 8: dst[x] = palette[row[x] % colours]; break;
-                case 24: dst[x] = rgb_pixel(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
-                case 32: dst[x] = rgb_pixel(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]); break;
+                case 1:
+                    dst[x] = palette[((row[x / 8] >> (7 - x % 8)) & 1) % colours];
+                    break;
+                case 4:
+                    dst[x] = palette[(x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4) % colours];
+                    break;
+                case 8:
+                    dst[x] = palette[row[x] % colours];
+                    break;
+                case 24:
+                    dst[x] = rgb_pixel(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+                    break;
+                case 32:
+                    dst[x] = rgb_pixel(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+                    break;
             }
         }
     }
@@ -70,7 +84,8 @@ std::optional<DecodedDib> decode_dib(std::span<const uint8_t> d, bool icon) {
         for (int y = 0; y < height; ++y) {
             const int src_row = bottom_up ? height - 1 - y : y;
             const uint8_t* row = d.data() + mask_at + size_t(src_row) * mask_stride;
-            for (int x = 0; x < width; ++x) out.mask[size_t(y) * size_t(width) + size_t(x)] = (row[x / 8] >> (7 - x % 8)) & 1;
+            for (int x = 0; x < width; ++x)
+                out.mask[size_t(y) * size_t(width) + size_t(x)] = (row[x / 8] >> (7 - x % 8)) & 1;
         }
     }
     return out;
