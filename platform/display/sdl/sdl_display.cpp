@@ -221,14 +221,12 @@ bool SdlDisplay::bind_surface() {
     if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return false;
     if (surface == m_surface && surface->w == m_surface_size.x && surface->h == m_surface_size.y) return true;
     // A new surface holds nothing yet; where it is larger than the screen
-    // (a cover over a larger X screen) it stays black.
+    // (a window the desktop made larger) it stays black.
     SDL_FillRect(surface, nullptr, 0);
-    const int width = std::clamp(surface->w - m_canvas_at.x, 0, m_desktop.w);
-    const int height = std::clamp(surface->h - m_canvas_at.y, 0, m_desktop.h);
+    const int width = std::min(surface->w, m_desktop.w);
+    const int height = std::min(surface->h, m_desktop.h);
     const int stride = surface->pitch / static_cast<int>(sizeof(Pixel));
-    Pixel* corner =
-        static_cast<Pixel*>(surface->pixels) + static_cast<std::ptrdiff_t>(m_canvas_at.y) * stride + m_canvas_at.x;
-    m_screen = Canvas::view(corner, width, height, stride);
+    m_screen = Canvas::view(static_cast<Pixel*>(surface->pixels), width, height, stride);
     m_surface = surface;
     m_surface_size = Point{surface->w, surface->h};
     m_source.reset();
@@ -243,7 +241,6 @@ void SdlDisplay::drop_screen() {
 }
 
 bool SdlDisplay::open_full_screen() {
-    m_canvas_at = Point{};
     if (m_guard) {
         // On X11 a window that no window manager handles, over the whole X
         // screen: nothing but the program moves, hides or stacks it, and the
@@ -329,7 +326,7 @@ bool SdlDisplay::copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& c
     const Rect a = r.intersect(m_screen.bounds());
     if (a.empty()) return false;
     SDL_Rect from{a.left, a.top, a.width(), a.height()};
-    covered = SDL_Rect{a.left + m_canvas_at.x, a.top + m_canvas_at.y, a.width(), a.height()};
+    covered = from;
     // SDL clips the copy to the surface and leaves the clipped rectangle in
     // `covered`.
     return SDL_BlitSurface(m_source.get(), &from, target, &covered) == 0 && covered.w > 0 && covered.h > 0;
@@ -346,7 +343,7 @@ void SdlDisplay::present(std::span<const Rect> dirty) {
         m_rects.clear();
         for (const Rect& r : dirty) {
             const Rect a = r.intersect(m_screen.bounds());
-            if (!a.empty()) m_rects.push_back({a.left + m_canvas_at.x, a.top + m_canvas_at.y, a.width(), a.height()});
+            if (!a.empty()) m_rects.push_back({a.left, a.top, a.width(), a.height()});
         }
         if (!m_rects.empty() &&
             SDL_UpdateWindowSurfaceRects(m_window.get(), m_rects.data(), static_cast<int>(m_rects.size())) != 0)
@@ -376,7 +373,7 @@ void SdlDisplay::present_whole() {
     SDL_Rect covered;
     // Where the window is larger than the canvas (a screen that grew while
     // it was covered), it is black.
-    if (target->w != m_screen.width() || target->h != m_screen.height() || m_canvas_at != Point{})
+    if (target->w != m_screen.width() || target->h != m_screen.height())
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     copy_to_surface(m_screen.bounds(), target, covered);
     m_whole_due = SDL_UpdateWindowSurface(m_window.get()) != 0;
@@ -415,7 +412,7 @@ void SdlDisplay::warp_cursor(int x, int y) {
     if (m_embedded) return;
     const Point p = clamp_to_screen({x, y});
     if (m_window)
-        SDL_WarpMouseInWindow(m_window.get(), m_canvas_at.x + p.x, m_canvas_at.y + p.y);
+        SDL_WarpMouseInWindow(m_window.get(), p.x, p.y);
     else
         SDL_WarpMouseGlobal(m_desktop.x + p.x, m_desktop.y + p.y);
 }

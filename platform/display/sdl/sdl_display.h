@@ -191,7 +191,6 @@ private:
     InputGrab m_input_grab;             // SDL's own grabs, where there is no guard
     std::unique_ptr<X11Guard> m_guard;  // on X11
     int m_sdl_fd = -1;                  // SDL's connection to the X server, while guarded
-    Point m_canvas_at;                  // where the canvas lies in the full-screen window
     Rect m_cover;                       // the full-screen window's place, while it covers the X screen
     bool m_embedded = false;            // drawing into a host's window
     int m_terminate_fd = -1;            // readable after SIGTERM, while embedded

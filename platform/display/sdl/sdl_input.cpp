@@ -181,8 +181,7 @@ void SdlDisplay::after_events(DisplayHost& host) {
 }
 
 std::optional<Point> SdlDisplay::mouse_to_screen(Uint32 sdl_id, int x, int y) {
-    if (m_window && SDL_GetWindowID(m_window.get()) == sdl_id)
-        return clamp_to_screen({x - m_canvas_at.x, y - m_canvas_at.y});
+    if (m_window && SDL_GetWindowID(m_window.get()) == sdl_id) return clamp_to_screen({x, y});
     Native* n = native_by_sdl_id(sdl_id);
     if (!n) return std::nullopt;
     Point origin{n->rect.left, n->rect.top};
