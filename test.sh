@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/build.sh
+# The libraries stand in layers: their dependency graph has no loop.
+bash scripts/layers.sh build
 ctest --test-dir build --output-on-failure --timeout 600 --parallel "$(nproc)"
 
 # One clang build serves the sanitized tests and the fuzzers.

@@ -5,7 +5,8 @@
 // tick can be read as a multiple of the least work it could be.
 #include <benchmark/benchmark.h>
 
-#include "kernel/runtime.h"
+#include "display/headless/headless_display.h"
+#include "runtime/runtime.h"
 #include "scrnsave.h"
 
 #include <cstring>
@@ -31,12 +32,12 @@ void BM_Tick(benchmark::State& state) {
         state.SkipWithError("the saver window could not be made");
         return;
     }
-    pump();                                            // the title
+    pump();                                               // the title
     SendMessage(hMainWindow, WM_TIMER, BITMAP_TIMER, 0);  // the switch to frame 0
-    runtime.flush();
+    runtime.user().flush();
     for (auto _ : state) {
         SendMessage(hMainWindow, WM_TIMER, BITMAP_TIMER, 0);
-        runtime.flush();
+        runtime.user().flush();
     }
     DestroyWindow(hMainWindow);
     pump();

@@ -13,9 +13,9 @@
 //
 // A password is stored, so that a sequence that types it unlocks. With
 // BRIVEL_FUZZ_VERBOSE set, each input's outcome is printed.
-#include "display/display.h"
+#include "display/headless/headless_display.h"
 #include "kernel/codepage.h"
-#include "kernel/runtime.h"
+#include "runtime/runtime.h"
 #include "scrnsave.h"
 #include "bouncer.h"
 #include "scratch_folder.h"

@@ -157,18 +157,4 @@ public:
     virtual void capture_mouse(bool capture) { (void)capture; }
 };
 
-// BRIVEL_DISPLAY picks the display: "sdl" (the default) or "headless".
-// Returns null, after one line on stderr, when no display can be opened.
-std::unique_ptr<Display> open_display();
-
-// BRIVEL_SCREEN (default 640x480) and BRIVEL_SCRIPT (a file, or "-" for
-// standard input) configure the headless display.
-std::unique_ptr<Display> open_headless_display();
-// A headless display of the given size reading its script from `script`:
-// for tests that drive the runtime in process.
-std::unique_ptr<Display> make_headless_display(int width, int height, std::string script);
-// BRIVEL_SCREEN=WxH asks for one window of that size that stands for the
-// whole screen, instead of the desktop itself.
-std::unique_ptr<Display> open_sdl_display();
-
 }  // namespace rt

@@ -12,6 +12,7 @@
 #include "gdi/canvas.h"
 #include "gdi/mapping.h"
 #include "kernel/handle_table.h"
+#include "kernel/installed.h"
 
 #include <array>
 #include <map>
@@ -42,10 +43,10 @@ struct GdiObject {
 };
 
 struct DeviceContext {
-    HWND window = 0;    // 0 for a memory context
-    bool paint = false; // made by BeginPaint
-    bool whole_window = false; // made by GetWindowDC: the frame included
-    HBITMAP bitmap = 0; // the memory context's selected bitmap
+    HWND window = 0;            // 0 for a memory context
+    bool paint = false;         // made by BeginPaint
+    bool whole_window = false;  // made by GetWindowDC: the frame included
+    HBITMAP bitmap = 0;         // the memory context's selected bitmap
     HBRUSH brush = 0;
     HPEN pen = 0;
     HFONT font = 0;
@@ -81,12 +82,29 @@ struct DrawTarget {
 // The number of system colours, COLOR_SCROLLBAR to COLOR_BTNHIGHLIGHT.
 inline constexpr int SYS_COLOR_COUNT = COLOR_BTNHIGHLIGHT + 1;
 
-class Gdi {
+// What GDI asks of the window system, which stands above it: where a
+// window's device context draws, and telling the screen what was drawn.
+class WindowSurfaces {
+public:
+    // The canvas (the top-level window's surface), origin and clip of a
+    // window's context; nothing when the window or its surface is gone.
+    virtual std::optional<DrawTarget> window_target(const DeviceContext& dc) = 0;
+    // A rectangle of a top-level window's surface was drawn on.
+    virtual void surface_drawn(HWND top_level, const Rect& surface_rect) = 0;
+
+protected:
+    ~WindowSurfaces() = default;
+};
+
+class Gdi : public Installed<Gdi> {
 public:
     Gdi();
     ~Gdi();
-    Gdi(const Gdi&) = delete;
-    Gdi& operator=(const Gdi&) = delete;
+
+    // The window system, once it is there; window contexts draw on nothing
+    // before.
+    void set_window_surfaces(WindowSurfaces* surfaces) { m_surfaces = surfaces; }
+    WindowSurfaces* window_surfaces() const { return m_surfaces; }
 
     GdiObject* object(HGDIOBJ h) const { return h ? m_objects.find(h.value) : nullptr; }
     HGDIOBJ add(std::unique_ptr<GdiObject> object);
@@ -129,6 +147,7 @@ private:
     std::vector<HGDIOBJ> m_stock;  // by stock index; 0 where there is none
     std::array<HBRUSH, SYS_COLOR_COUNT> m_sys_brushes{};
     std::unique_ptr<FontEngine> m_fonts;
+    WindowSurfaces* m_surfaces = nullptr;
 };
 
 }  // namespace rt

@@ -1,25 +1,35 @@
 // The GDI API: objects, memory contexts and the raster operations.
 #include "gdi/dib.h"
 #include "gdi/draw_target.h"
+#include "kernel/module.h"
 
 #include <cstring>
 
-using rt::Runtime;
+using rt::Gdi;
 
 namespace {
 
 // The three operands of a raster operation: source, destination, pattern.
 rt::Pixel apply_rop(DWORD rop, rt::Pixel s, rt::Pixel d, rt::Pixel p) {
     switch (rop) {
-        case SRCCOPY: return s;
-        case SRCPAINT: return s | d;
-        case SRCAND: return s & d;
-        case SRCINVERT: return s ^ d;
-        case NOTSRCCOPY: return ~s;
-        case DSTINVERT: return ~d;
-        case PATCOPY: return p;
-        case BLACKNESS: return 0;
-        case WHITENESS: return 0xFFFFFF;
+        case SRCCOPY:
+            return s;
+        case SRCPAINT:
+            return s | d;
+        case SRCAND:
+            return s & d;
+        case SRCINVERT:
+            return s ^ d;
+        case NOTSRCCOPY:
+            return ~s;
+        case DSTINVERT:
+            return ~d;
+        case PATCOPY:
+            return p;
+        case BLACKNESS:
+            return 0;
+        case WHITENESS:
+            return 0xFFFFFF;
         default: {
             // Any other ternary operation, bit by bit from its truth table.
             const uint8_t table = uint8_t((rop >> 16) & 0xFF);
@@ -38,26 +48,28 @@ bool rop_uses_source(DWORD rop) {
     return ((t >> 2) & 0x33) != (t & 0x33);
 }
 
-rt::Pixel brush_pixel(Runtime& rt, HDC hdc) {
-    const rt::DeviceContext* dc = rt.gdi().dc(hdc);
-    const rt::GdiObject* b = dc ? rt.gdi().object(dc->brush) : nullptr;
+rt::Pixel brush_pixel(Gdi& gdi, HDC hdc) {
+    const rt::DeviceContext* dc = gdi.dc(hdc);
+    const rt::GdiObject* b = dc ? gdi.object(dc->brush) : nullptr;
     return b ? rt::Gdi::to_pixel(b->color) : 0xFFFFFF;
 }
 
 }  // namespace
 
-HGDIOBJ WINAPI GetStockObject(int index) { return Runtime::get().gdi().stock(index); }
+HGDIOBJ WINAPI GetStockObject(int index) {
+    return Gdi::get().stock(index);
+}
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
-    Runtime& rt = Runtime::get();
-    rt::DeviceContext* dc = rt.gdi().dc(hdc);
-    rt::GdiObject* o = rt.gdi().object(h);
+    Gdi& gdi = Gdi::get();
+    rt::DeviceContext* dc = gdi.dc(hdc);
+    rt::GdiObject* o = gdi.object(h);
     if (!dc || !o) return 0;
     switch (o->kind) {
         case rt::GdiObject::Kind::bitmap: {
             if (dc->window) return 0;  // only a memory context holds a bitmap
             const HBITMAP old = dc->bitmap;
-            if (rt::GdiObject* prev = rt.gdi().object(old)) --prev->selected_count;
+            if (rt::GdiObject* prev = gdi.object(old)) --prev->selected_count;
             dc->bitmap = HBITMAP(h);
             ++o->selected_count;
             return old;
@@ -81,11 +93,13 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     return 0;
 }
 
-BOOL WINAPI DeleteObject(HGDIOBJ h) { return Runtime::get().gdi().remove(h) ? TRUE : FALSE; }
+BOOL WINAPI DeleteObject(HGDIOBJ h) {
+    return Gdi::get().remove(h) ? TRUE : FALSE;
+}
 
 int WINAPI GetObject(HGDIOBJ h, int size, void FAR* out) {
-    Runtime& rt = Runtime::get();
-    const rt::GdiObject* o = rt.gdi().object(h);
+    Gdi& gdi = Gdi::get();
+    const rt::GdiObject* o = gdi.object(h);
     if (!o || size <= 0) return 0;
     if (o->kind == rt::GdiObject::Kind::bitmap && o->pixels) {
         BITMAP bm{};
@@ -107,42 +121,42 @@ int WINAPI GetObject(HGDIOBJ h, int size, void FAR* out) {
 }
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
-    Runtime& rt = Runtime::get();
-    if (hdc && !rt.gdi().dc(hdc)) return 0;
+    Gdi& gdi = Gdi::get();
+    if (hdc && !gdi.dc(hdc)) return 0;
     auto dc = std::make_unique<rt::DeviceContext>();
-    dc->bitmap = rt.gdi().default_bitmap();
-    dc->brush = HBRUSH(rt.gdi().stock(WHITE_BRUSH));
-    dc->pen = HPEN(rt.gdi().stock(BLACK_PEN));
-    dc->font = HFONT(rt.gdi().stock(SYSTEM_FONT));
-    if (rt::GdiObject* b = rt.gdi().object(dc->bitmap)) ++b->selected_count;
-    return rt.gdi().add_dc(std::move(dc));
+    dc->bitmap = gdi.default_bitmap();
+    dc->brush = HBRUSH(gdi.stock(WHITE_BRUSH));
+    dc->pen = HPEN(gdi.stock(BLACK_PEN));
+    dc->font = HFONT(gdi.stock(SYSTEM_FONT));
+    if (rt::GdiObject* b = gdi.object(dc->bitmap)) ++b->selected_count;
+    return gdi.add_dc(std::move(dc));
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
-    Runtime& rt = Runtime::get();
-    const rt::DeviceContext* dc = rt.gdi().dc(hdc);
+    Gdi& gdi = Gdi::get();
+    const rt::DeviceContext* dc = gdi.dc(hdc);
     if (!dc || dc->window) return FALSE;
-    if (rt::GdiObject* b = rt.gdi().object(dc->bitmap)) --b->selected_count;
-    rt.gdi().remove_dc(hdc);
+    if (rt::GdiObject* b = gdi.object(dc->bitmap)) --b->selected_count;
+    gdi.remove_dc(hdc);
     return TRUE;
 }
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
-    Runtime& rt = Runtime::get();
-    if (!rt.gdi().dc(hdc) || width <= 0 || height <= 0 || width > 8192 || height > 8192) return 0;
-    return rt.gdi().make_bitmap(std::make_shared<rt::Canvas>(width, height, 0));
+    Gdi& gdi = Gdi::get();
+    if (!gdi.dc(hdc) || width <= 0 || height <= 0 || width > 8192 || height > 8192) return 0;
+    return gdi.make_bitmap(std::make_shared<rt::Canvas>(width, height, 0));
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
     auto o = std::make_unique<rt::GdiObject>();
     o->kind = rt::GdiObject::Kind::brush;
     o->color = color & 0xFFFFFF;
-    return HBRUSH(Runtime::get().gdi().add(std::move(o)));
+    return HBRUSH(Gdi::get().add(std::move(o)));
 }
 
 BOOL WINAPI BitBlt(HDC dst_dc, int x, int y, int w, int h, HDC src_dc, int sx, int sy, DWORD rop) {
-    Runtime& rt = Runtime::get();
-    auto dst = rt::resolve_target(rt, dst_dc, true);
+    Gdi& gdi = Gdi::get();
+    auto dst = rt::resolve_target(gdi, dst_dc, true);
     if (!dst || w <= 0 || h <= 0) return dst ? TRUE : FALSE;
     // The destination's logical rectangle on the canvas; the source gives
     // as many pixels as that covers (nothing is stretched).
@@ -150,25 +164,25 @@ BOOL WINAPI BitBlt(HDC dst_dc, int x, int y, int w, int h, HDC src_dc, int sx, i
     const rt::Point dp{area.left, area.top};
     if (area.empty()) return TRUE;
     if (!rop_uses_source(rop)) {
-        const rt::Pixel p = brush_pixel(rt, dst_dc);
+        const rt::Pixel p = brush_pixel(gdi, dst_dc);
         rt::Canvas& c = *dst->canvas;
         const rt::Rect a = area.intersect(dst->clip).intersect(c.bounds());
         for (int yy = a.top; yy < a.bottom; ++yy)
             for (int xx = a.left; xx < a.right; ++xx) c.set(xx, yy, apply_rop(rop, 0, c.at(xx, yy), p) & 0xFFFFFF);
-        rt::target_changed(rt, *dst, area);
+        rt::target_changed(gdi, *dst, area);
         return TRUE;
     }
-    auto src = rt::resolve_target(rt, src_dc, false);
+    auto src = rt::resolve_target(gdi, src_dc, false);
     if (!src) return FALSE;
     const rt::Point sp = src->to_canvas(sx, sy);
     if (rop == SRCCOPY) {
         dst->canvas->copy_from(*src->canvas, sp, dp, area.width(), area.height(), dst->clip);
     } else {
-        const rt::Pixel p = brush_pixel(rt, dst_dc);
+        const rt::Pixel p = brush_pixel(gdi, dst_dc);
         dst->canvas->combine_from(*src->canvas, sp, dp, area.width(), area.height(), dst->clip,
                                   [rop, p](rt::Pixel s, rt::Pixel d) { return apply_rop(rop, s, d, p); });
     }
-    rt::target_changed(rt, *dst, area);
+    rt::target_changed(gdi, *dst, area);
     return TRUE;
 }
 
@@ -177,32 +191,32 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 }
 
 int WINAPI FillRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
-    Runtime& rt = Runtime::get();
-    const rt::GdiObject* b = rt.gdi().brush(brush);  // a brush, or COLOR_x + 1 for a system colour
+    Gdi& gdi = Gdi::get();
+    const rt::GdiObject* b = gdi.brush(brush);  // a brush, or COLOR_x + 1 for a system colour
     if (!rc || !b) return 0;
-    auto t = rt::resolve_target(rt, hdc, true);
+    auto t = rt::resolve_target(gdi, hdc, true);
     if (!t) return 0;
     if (b->hollow) return 1;
     const rt::Rect area = t->to_canvas(*rc);
     t->canvas->fill(area, rt::Gdi::to_pixel(b->color), t->clip);
-    rt::target_changed(rt, *t, area);
+    rt::target_changed(gdi, *t, area);
     return 1;
 }
 
 COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    Runtime& rt = Runtime::get();
-    auto t = rt::resolve_target(rt, hdc, true);
+    Gdi& gdi = Gdi::get();
+    auto t = rt::resolve_target(gdi, hdc, true);
     if (!t) return COLORREF(-1);
     const rt::Point p = t->to_canvas(x, y);
     if (!t->clip.contains(p) || !t->canvas->bounds().contains(p)) return COLORREF(-1);
     t->canvas->set(p.x, p.y, rt::Gdi::to_pixel(color));
-    rt::target_changed(rt, *t, {p.x, p.y, p.x + 1, p.y + 1});
+    rt::target_changed(gdi, *t, {p.x, p.y, p.x + 1, p.y + 1});
     return color & 0xFFFFFF;
 }
 
 COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
-    Runtime& rt = Runtime::get();
-    auto t = rt::resolve_target(rt, hdc, false);
+    Gdi& gdi = Gdi::get();
+    auto t = rt::resolve_target(gdi, hdc, false);
     if (!t) return COLORREF(-1);
     const rt::Point p = t->to_canvas(x, y);
     if (!t->clip.contains(p) || !t->canvas->bounds().contains(p)) return COLORREF(-1);
@@ -211,16 +225,16 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
 }
 
 HBITMAP WINAPI LoadBitmap(HINSTANCE inst, LPCSTR name) {
-    Runtime& rt = Runtime::get();
-    if (inst != rt.module().instance()) return 0;
-    const rt::Resource* r = rt.module().find(2, name);
+    Gdi& gdi = Gdi::get();
+    if (inst != rt::Module::get().instance()) return 0;
+    const rt::Resource* r = rt::Module::get().find(2, name);
     if (!r) return 0;
-    auto& cache = rt.gdi().resource_cache();
+    auto& cache = gdi.resource_cache();
     auto it = cache.find(r->data.data());
     if (it == cache.end()) {
         auto dib = rt::decode_dib(r->data);
         if (!dib) return 0;
         it = cache.emplace(r->data.data(), std::make_shared<rt::Canvas>(std::move(dib->pixels))).first;
     }
-    return rt.gdi().make_bitmap(it->second);
+    return gdi.make_bitmap(it->second);
 }

@@ -24,7 +24,7 @@
 #include <span>
 #include <vector>
 
-using rt::Runtime;
+using rt::Gdi;
 
 namespace {
 
@@ -82,10 +82,10 @@ struct Stroke {
     rt::Pixel gap = 0;
 };
 
-Stroke stroke_of(Runtime& rt, const rt::DeviceContext& dc, const rt::Mapping& mapping) {
+Stroke stroke_of(Gdi& gdi, const rt::DeviceContext& dc, const rt::Mapping& mapping) {
     Stroke s;
-    const rt::GdiObject* pen = rt.gdi().object(dc.pen);
-    if (!pen || pen->kind != rt::GdiObject::Kind::pen) pen = rt.gdi().object(rt.gdi().stock(BLACK_PEN));
+    const rt::GdiObject* pen = gdi.object(dc.pen);
+    if (!pen || pen->kind != rt::GdiObject::Kind::pen) pen = gdi.object(gdi.stock(BLACK_PEN));
     s.visible = !pen->hollow && pen->pen_style != PS_NULL;
     s.ink = rt::Gdi::to_pixel(pen->color);
     s.width = mapping.pen_width(pen->pen_width);
@@ -162,22 +162,22 @@ Rect fill_polygon(rt::Canvas& canvas, const Rect& clip, rt::Pixel ink, std::span
 // Fills with the context's brush (unless it is hollow or gone) and outlines
 // with its pen the polygon whose logical vertices are given.
 BOOL draw_polygon(HDC hdc, std::span<const Point> logical) {
-    Runtime& rt = Runtime::get();
-    const rt::DeviceContext* dc = rt.gdi().dc(hdc);
+    Gdi& gdi = Gdi::get();
+    const rt::DeviceContext* dc = gdi.dc(hdc);
     if (!dc) return FALSE;
-    auto t = rt::resolve_target(rt, hdc, true);
+    auto t = rt::resolve_target(gdi, hdc, true);
     if (!t) return FALSE;
     std::vector<Point> pts;
     pts.reserve(logical.size());
     for (const Point& p : logical) pts.push_back(t->to_canvas(p.x, p.y));
     Rect touched;
-    const rt::GdiObject* brush = rt.gdi().object(dc->brush);
+    const rt::GdiObject* brush = gdi.object(dc->brush);
     if (pts.size() >= 3 && brush && brush->kind == rt::GdiObject::Kind::brush && !brush->hollow)
         touched = fill_polygon(*t->canvas, t->clip, rt::Gdi::to_pixel(brush->color), pts);
-    const Stroke s = stroke_of(rt, *dc, t->mapping);
+    const Stroke s = stroke_of(gdi, *dc, t->mapping);
     for (size_t i = 0; i < pts.size(); ++i)
         touched = touched.unite(stroke_line(*t->canvas, t->clip, s, pts[i], pts[(i + 1) % pts.size()]));
-    if (!touched.empty()) rt::target_changed(rt, *t, touched);
+    if (!touched.empty()) rt::target_changed(gdi, *t, touched);
     return TRUE;
 }
 
@@ -191,11 +191,11 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
     o->pen_width = std::max(width, 0);
     o->color = color & 0xFFFFFF;
     o->hollow = style == PS_NULL;
-    return HPEN(Runtime::get().gdi().add(std::move(o)));
+    return HPEN(Gdi::get().add(std::move(o)));
 }
 
 DWORD WINAPI MoveTo(HDC hdc, int x, int y) {
-    rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    rt::DeviceContext* dc = Gdi::get().dc(hdc);
     if (!dc) return 0;
     const Point old = dc->position;
     dc->position = {int16_t(x), int16_t(y)};
@@ -203,16 +203,16 @@ DWORD WINAPI MoveTo(HDC hdc, int x, int y) {
 }
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
-    Runtime& rt = Runtime::get();
-    rt::DeviceContext* dc = rt.gdi().dc(hdc);
+    Gdi& gdi = Gdi::get();
+    rt::DeviceContext* dc = gdi.dc(hdc);
     if (!dc) return FALSE;
     const Point from = dc->position;
     dc->position = {int16_t(x), int16_t(y)};
-    auto t = rt::resolve_target(rt, hdc, true);
+    auto t = rt::resolve_target(gdi, hdc, true);
     if (!t) return FALSE;
-    const Stroke s = stroke_of(rt, *dc, t->mapping);
+    const Stroke s = stroke_of(gdi, *dc, t->mapping);
     const Rect touched = stroke_line(*t->canvas, t->clip, s, t->to_canvas(from.x, from.y), t->to_canvas(x, y));
-    if (!touched.empty()) rt::target_changed(rt, *t, touched);
+    if (!touched.empty()) rt::target_changed(gdi, *t, touched);
     return TRUE;
 }
 
@@ -225,19 +225,19 @@ BOOL WINAPI Polygon(HDC hdc, const POINT FAR* points, int count) {
 }
 
 BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-    Runtime& rt = Runtime::get();
-    const rt::DeviceContext* dc = rt.gdi().dc(hdc);
+    Gdi& gdi = Gdi::get();
+    const rt::DeviceContext* dc = gdi.dc(hdc);
     if (!dc) return FALSE;
-    auto t = rt::resolve_target(rt, hdc, true);
+    auto t = rt::resolve_target(gdi, hdc, true);
     if (!t) return FALSE;
     // The outline runs along the inside of the right and bottom edges; with
     // no pen the filled area is that much smaller.
     const Rect r = t->to_canvas(Rect{left, top, right, bottom});
     if (r.width() < 2 || r.height() < 2) return TRUE;
-    const Stroke s = stroke_of(rt, *dc, t->mapping);
+    const Stroke s = stroke_of(gdi, *dc, t->mapping);
     const Rect inner{r.left, r.top, r.right - 1, r.bottom - 1};
     Rect touched;
-    const rt::GdiObject* brush = rt.gdi().object(dc->brush);
+    const rt::GdiObject* brush = gdi.object(dc->brush);
     if (brush && brush->kind == rt::GdiObject::Kind::brush && !brush->hollow) {
         const Rect area = s.visible ? r : inner;
         t->canvas->fill(area, rt::Gdi::to_pixel(brush->color), t->clip);
@@ -247,6 +247,6 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
                                        Point{inner.right, inner.bottom}, Point{inner.left, inner.bottom}};
     for (size_t i = 0; i < corners.size(); ++i)
         touched = touched.unite(stroke_line(*t->canvas, t->clip, s, corners[i], corners[(i + 1) % corners.size()]));
-    if (!touched.empty()) rt::target_changed(rt, *t, touched);
+    if (!touched.empty()) rt::target_changed(gdi, *t, touched);
     return TRUE;
 }

@@ -4,7 +4,7 @@
 // context's DrawTarget), so they all share one mapping.
 #include "gdi/mapping.h"
 
-#include "kernel/runtime.h"
+#include "gdi/gdi.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,7 +108,7 @@ DWORD point_dword(Point p) {
 
 }  // namespace rt
 
-using rt::Runtime;
+using rt::Gdi;
 
 namespace {
 
@@ -120,59 +120,59 @@ rt::Point point16(int x, int y) {
 }  // namespace
 
 int WINAPI SetMapMode(HDC hdc, int mode) {
-    rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    rt::DeviceContext* dc = Gdi::get().dc(hdc);
     if (!dc) return 0;
     const int old = dc->mapping.mode;
     return dc->mapping.set_mode(mode) ? old : 0;
 }
 
 int WINAPI GetMapMode(HDC hdc) {
-    const rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    const rt::DeviceContext* dc = Gdi::get().dc(hdc);
     return dc ? dc->mapping.mode : 0;
 }
 
 DWORD WINAPI SetWindowOrg(HDC hdc, int x, int y) {
-    rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    rt::DeviceContext* dc = Gdi::get().dc(hdc);
     if (!dc) return 0;
     return rt::point_dword(std::exchange(dc->mapping.window_org, point16(x, y)));
 }
 
 DWORD WINAPI SetViewportOrg(HDC hdc, int x, int y) {
-    rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    rt::DeviceContext* dc = Gdi::get().dc(hdc);
     if (!dc) return 0;
     return rt::point_dword(std::exchange(dc->mapping.viewport_org, point16(x, y)));
 }
 
 DWORD WINAPI SetWindowExt(HDC hdc, int x, int y) {
-    rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    rt::DeviceContext* dc = Gdi::get().dc(hdc);
     if (!dc) return 0;
     const rt::Point old = dc->mapping.window_ext;
     return dc->mapping.set_window_ext(point16(x, y)) ? rt::point_dword(old) : 0;
 }
 
 DWORD WINAPI SetViewportExt(HDC hdc, int x, int y) {
-    rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    rt::DeviceContext* dc = Gdi::get().dc(hdc);
     if (!dc) return 0;
     const rt::Point old = dc->mapping.viewport_ext;
     return dc->mapping.set_viewport_ext(point16(x, y)) ? rt::point_dword(old) : 0;
 }
 
 DWORD WINAPI GetWindowOrg(HDC hdc) {
-    const rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    const rt::DeviceContext* dc = Gdi::get().dc(hdc);
     return dc ? rt::point_dword(dc->mapping.window_org) : 0;
 }
 
 DWORD WINAPI GetViewportOrg(HDC hdc) {
-    const rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    const rt::DeviceContext* dc = Gdi::get().dc(hdc);
     return dc ? rt::point_dword(dc->mapping.viewport_org) : 0;
 }
 
 DWORD WINAPI GetWindowExt(HDC hdc) {
-    const rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    const rt::DeviceContext* dc = Gdi::get().dc(hdc);
     return dc ? rt::point_dword(dc->mapping.window_ext) : 0;
 }
 
 DWORD WINAPI GetViewportExt(HDC hdc) {
-    const rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    const rt::DeviceContext* dc = Gdi::get().dc(hdc);
     return dc ? rt::point_dword(dc->mapping.viewport_ext) : 0;
 }

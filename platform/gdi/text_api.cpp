@@ -14,7 +14,7 @@
 #include <limits>
 #include <utility>
 
-using rt::Runtime;
+using rt::Gdi;
 
 namespace {
 
@@ -100,32 +100,32 @@ HFONT WINAPI CreateFontIndirect(const LOGFONT FAR* lf) {
     o->kind = rt::GdiObject::Kind::font;
     o->logfont = *lf;
     o->logfont.lfFaceName[sizeof o->logfont.lfFaceName - 1] = '\0';
-    return HFONT(Runtime::get().gdi().add(std::move(o)));
+    return HFONT(Gdi::get().add(std::move(o)));
 }
 
 BOOL WINAPI GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
-    Runtime& rt = Runtime::get();
-    const rt::DeviceContext* dc = rt.gdi().dc(hdc);
+    Gdi& gdi = Gdi::get();
+    const rt::DeviceContext* dc = gdi.dc(hdc);
     if (!dc || !tm) return FALSE;
-    *tm = rt.gdi().font(dc->font)->metrics();
+    *tm = gdi.font(dc->font)->metrics();
     return TRUE;
 }
 
 DWORD WINAPI GetTextExtent(HDC hdc, LPCSTR s, int cb) {
-    Runtime& rt = Runtime::get();
-    const rt::DeviceContext* dc = rt.gdi().dc(hdc);
+    Gdi& gdi = Gdi::get();
+    const rt::DeviceContext* dc = gdi.dc(hdc);
     if (!dc) return 0;
-    const auto font = rt.gdi().font(dc->font);
+    const auto font = gdi.font(dc->font);
     return DWORD(MAKELONG(font->width(text_of(s, std::max(cb, 0))), font->height()));
 }
 
 BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR s, int cb) {
-    Runtime& rt = Runtime::get();
-    const rt::DeviceContext* dc = rt.gdi().dc(hdc);
+    Gdi& gdi = Gdi::get();
+    const rt::DeviceContext* dc = gdi.dc(hdc);
     if (!dc) return FALSE;
-    const auto font = rt.gdi().font(dc->font);
+    const auto font = gdi.font(dc->font);
     const Ink ink = ink_of(*dc);
-    auto t = rt::resolve_target(rt, hdc, true);
+    auto t = rt::resolve_target(gdi, hdc, true);
     if (!t) return FALSE;
     rt::TextLine line;
     for (char c : text_of(s, std::max(cb, 0))) {
@@ -134,15 +134,15 @@ BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR s, int cb) {
         line.width += font->advance(byte);
     }
     const rt::Rect touched = draw_line(*t->canvas, *font, line, t->to_canvas(x, y), ink, t->clip);
-    rt::target_changed(rt, *t, touched);
+    rt::target_changed(gdi, *t, touched);
     return TRUE;
 }
 
 int WINAPI DrawText(HDC hdc, LPCSTR s, int cb, LPRECT rc, UINT format) {
-    Runtime& rt = Runtime::get();
-    const rt::DeviceContext* dc = rt.gdi().dc(hdc);
+    Gdi& gdi = Gdi::get();
+    const rt::DeviceContext* dc = gdi.dc(hdc);
     if (!dc || !rc) return 0;
-    const auto font = rt.gdi().font(dc->font);
+    const auto font = gdi.font(dc->font);
     const rt::TextLayout layout = rt::layout_text(*font, text_of(s, cb), rc->right - rc->left, format);
     if (format & DT_CALCRECT) {
         rc->right = clamp16(rc->left + layout.width);
@@ -150,7 +150,7 @@ int WINAPI DrawText(HDC hdc, LPCSTR s, int cb, LPRECT rc, UINT format) {
         return int16_t(std::min(layout.height, 0x7FFF));
     }
     const Ink ink = ink_of(*dc);
-    auto t = rt::resolve_target(rt, hdc, true);
+    auto t = rt::resolve_target(gdi, hdc, true);
     if (!t) return 0;
     const rt::Rect box = t->to_canvas(*rc);
     const rt::Rect clip = (format & DT_NOCLIP) ? t->clip : t->clip.intersect(box);
@@ -171,39 +171,39 @@ int WINAPI DrawText(HDC hdc, LPCSTR s, int cb, LPRECT rc, UINT format) {
         touched = touched.unite(draw_line(*t->canvas, *font, line, {x, y}, ink, clip));
         y += font->height();
     }
-    if (!touched.empty()) rt::target_changed(rt, *t, touched.intersect(clip));
+    if (!touched.empty()) rt::target_changed(gdi, *t, touched.intersect(clip));
     return int16_t(std::min(layout.height, 0x7FFF));
 }
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-    rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    rt::DeviceContext* dc = Gdi::get().dc(hdc);
     if (!dc) return CLR_INVALID;
     return std::exchange(dc->text_color, color & 0xFFFFFF);
 }
 
 COLORREF WINAPI GetTextColor(HDC hdc) {
-    const rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    const rt::DeviceContext* dc = Gdi::get().dc(hdc);
     return dc ? dc->text_color : CLR_INVALID;
 }
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-    rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    rt::DeviceContext* dc = Gdi::get().dc(hdc);
     if (!dc) return CLR_INVALID;
     return std::exchange(dc->bk_color, color & 0xFFFFFF);
 }
 
 COLORREF WINAPI GetBkColor(HDC hdc) {
-    const rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    const rt::DeviceContext* dc = Gdi::get().dc(hdc);
     return dc ? dc->bk_color : CLR_INVALID;
 }
 
 int WINAPI SetBkMode(HDC hdc, int mode) {
-    rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    rt::DeviceContext* dc = Gdi::get().dc(hdc);
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
     return std::exchange(dc->bk_mode, mode);
 }
 
 int WINAPI GetBkMode(HDC hdc) {
-    const rt::DeviceContext* dc = Runtime::get().gdi().dc(hdc);
+    const rt::DeviceContext* dc = Gdi::get().dc(hdc);
     return dc ? dc->bk_mode : 0;
 }

@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <winmodule.h>
 
+#include "kernel/installed.h"
+
 #include <cstdint>
 #include <map>
 #include <span>
@@ -25,7 +27,7 @@ struct Resource {
     std::span<const uint8_t> data;
 };
 
-class Module {
+class Module : public Installed<Module> {
 public:
     // Reads the image; a damaged resource block leaves the module without
     // resources (and says why on stderr) rather than reading out of bounds.

@@ -1,6 +1,6 @@
 // KERNEL's module services: callback instances, procedure lookup, string
 // resources, and the fatal exit.
-#include "kernel/runtime.h"
+#include "kernel/module.h"
 
 #include "kernel/names.h"
 
@@ -8,32 +8,34 @@
 #include <cstdlib>
 #include <cstring>
 
-using rt::Runtime;
+using rt::Module;
 
 FARPROC WINAPI MakeProcInstance(FARPROC proc, HINSTANCE instance) {
-    return Runtime::get().module().make_instance(proc, instance);
+    return Module::get().make_instance(proc, instance);
 }
 
-void WINAPI FreeProcInstance(FARPROC proc) { Runtime::get().module().free_instance(proc); }
+void WINAPI FreeProcInstance(FARPROC proc) {
+    Module::get().free_instance(proc);
+}
 
 FARPROC WINAPI GetProcAddress(HINSTANCE module, LPCSTR name) {
-    Runtime& rt = Runtime::get();
+    Module& self = Module::get();
     // A null module is the caller's own.
-    if (module && module != rt.module().instance()) return nullptr;
-    const ModuleExport* e = rt.module().export_by_name(name);
+    if (module && module != self.instance()) return nullptr;
+    const ModuleExport* e = self.export_by_name(name);
     return e ? e->proc : nullptr;
 }
 
 HINSTANCE WINAPI GetModuleHandle(LPCSTR name) {
-    Runtime& rt = Runtime::get();
+    Module& self = Module::get();
     if (!name || IS_INTRESOURCE(name)) return 0;
-    return rt::equal_ignoring_case(name, rt.module().name()) ? rt.module().instance() : HINSTANCE(0);
+    return rt::equal_ignoring_case(name, self.name()) ? self.instance() : HINSTANCE(0);
 }
 
 int WINAPI LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
-    Runtime& rt = Runtime::get();
-    if (!buffer || size <= 0 || instance != rt.module().instance()) return 0;
-    const rt::Resource* block = rt.module().find(6, MAKEINTRESOURCE(id / 16 + 1));
+    Module& self = Module::get();
+    if (!buffer || size <= 0 || instance != self.instance()) return 0;
+    const rt::Resource* block = self.find(6, MAKEINTRESOURCE(id / 16 + 1));
     if (!block) return 0;
     // Sixteen strings, each a length byte and its text.
     size_t at = 0;

@@ -1,6 +1,6 @@
 #include "user/activation.h"
 
-#include "kernel/runtime.h"
+#include "user/user.h"
 #include "user/system_menu.h"
 
 namespace rt {

@@ -21,12 +21,12 @@
 
 namespace rt {
 
-class Runtime;
+class User;
 struct Window;
 
 class Activation {
 public:
-    explicit Activation(Runtime& rt) : m_rt(rt) {}
+    explicit Activation(User& rt) : m_rt(rt) {}
     Activation(const Activation&) = delete;
     Activation& operator=(const Activation&) = delete;
 
@@ -81,7 +81,7 @@ private:
     bool within(HWND hwnd, HWND h) const;
     void send_activate_app(bool active);
 
-    Runtime& m_rt;
+    User& m_rt;
     HWND m_active = 0;
     HWND m_focus = 0;
     HWND m_capture = 0;

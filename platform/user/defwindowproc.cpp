@@ -1,13 +1,13 @@
 // The default window procedure: what a window does with the messages its
 // own procedure hands on. The frame's part (painting it, hit testing,
 // presses on it, the system keys and commands) lives in user/frame.cpp.
-#include "kernel/runtime.h"
+#include "user/user.h"
 #include "user/frame.h"
 
 #include <algorithm>
 #include <cstring>
 
-using rt::Runtime;
+using rt::User;
 using rt::Window;
 
 namespace {
@@ -19,7 +19,7 @@ bool has_caption(const Window& w) {
 }  // namespace
 
 LRESULT WINAPI DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     Window* w = rt.windows().find(hwnd);
     if (!w) return 0;
     switch (msg) {

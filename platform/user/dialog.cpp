@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-using rt::Runtime;
+using rt::User;
 using rt::Window;
 
 namespace rt {
@@ -24,7 +24,7 @@ namespace {
 constexpr WORD DIALOG_RESOURCE = 5;
 constexpr const char* DIALOG_CLASS = "#32770";
 
-DialogState* dialog_state(Runtime& rt, HWND hwnd) {
+DialogState* dialog_state(User& rt, HWND hwnd) {
     Window* w = rt.windows().find(hwnd);
     return w ? w->dialog.get() : nullptr;
 }
@@ -34,7 +34,7 @@ LRESULT dialog_code(HWND hwnd) {
 }
 
 // What a control wants of a message the dialog manager is about to take.
-LRESULT dialog_code_for(Runtime& rt, HWND hwnd, MSG& msg) {
+LRESULT dialog_code_for(User& rt, HWND hwnd, MSG& msg) {
     FarPointer p(rt, &msg);
     return SendMessage(hwnd, WM_GETDLGCODE, msg.wParam, p.lparam());
 }
@@ -45,7 +45,7 @@ bool is_push_button(HWND hwnd) {
 
 // The default push button follows the focus among push buttons; when the
 // focus is elsewhere the dialog's own default button is the default again.
-void update_default_button(Runtime& rt, HWND dialog, HWND focus) {
+void update_default_button(User& rt, HWND dialog, HWND focus) {
     DialogState* d = dialog_state(rt, dialog);
     Window* w = rt.windows().find(dialog);
     if (!d || !w) return;
@@ -62,7 +62,7 @@ void update_default_button(Runtime& rt, HWND dialog, HWND focus) {
 
 // Moves the focus to a control as the dialog manager does: an edit gets
 // all its text selected, and the default button follows.
-void focus_control(Runtime& rt, HWND dialog, HWND control) {
+void focus_control(User& rt, HWND dialog, HWND control) {
     if (!control) return;
     SetFocus(control);
     if (dialog_code(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
@@ -77,7 +77,7 @@ void press_button(HWND control) {
 
 // Acts on the control whose mnemonic is `ch`: a button is focused and
 // pressed, a label gives the focus to the next control that takes it.
-bool activate_mnemonic(Runtime& rt, HWND dialog, char ch) {
+bool activate_mnemonic(User& rt, HWND dialog, char ch) {
     Window* w = rt.windows().find(dialog);
     if (!w || !ch) return false;
     char up[2] = {ch, 0};
@@ -111,7 +111,7 @@ void send_command(HWND dialog, WORD id) {
     SendMessage(dialog, WM_COMMAND, id, MAKELONG(control.value, BN_CLICKED));
 }
 
-LRESULT dialog_default(Runtime& rt, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT dialog_default(User& rt, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     DialogState* d = dialog_state(rt, hwnd);
     switch (msg) {
         case WM_ERASEBKGND: {
@@ -166,7 +166,7 @@ LRESULT dialog_default(Runtime& rt, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 }
 
 // The first control of the group that `control` is in, and the one after its last.
-std::pair<size_t, size_t> group_of(const std::vector<HWND>& children, size_t index, Runtime& rt) {
+std::pair<size_t, size_t> group_of(const std::vector<HWND>& children, size_t index, User& rt) {
     size_t first = index;
     while (first > 0) {
         const Window* w = rt.windows().find(children[first]);
@@ -182,7 +182,7 @@ std::pair<size_t, size_t> group_of(const std::vector<HWND>& children, size_t ind
     return {first, end};
 }
 
-bool takes_focus(Runtime& rt, HWND hwnd) {
+bool takes_focus(User& rt, HWND hwnd) {
     const Window* w = rt.windows().find(hwnd);
     return w && w->visible() && w->enabled();
 }
@@ -208,9 +208,9 @@ void register_dialog_class(WindowManager& windows) {
     windows.register_class(std::move(cls));
 }
 
-HWND make_dialog(Runtime& rt, HINSTANCE instance, DWORD style, const std::string& class_name,
-                 const std::string& caption, Rect client, HWND owner, HFONT font, bool own_font,
-                 const std::vector<DialogControl>& controls, DLGPROC proc) {
+HWND make_dialog(User& rt, HINSTANCE instance, DWORD style, const std::string& class_name, const std::string& caption,
+                 Rect client, HWND owner, HFONT font, bool own_font, const std::vector<DialogControl>& controls,
+                 DLGPROC proc) {
     const DWORD ex_style = (style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
     const DWORD window_style = style & ~DWORD(WS_VISIBLE);
     const Rect in = WindowManager::frame_insets(window_style, ex_style);
@@ -240,7 +240,7 @@ HWND make_dialog(Runtime& rt, HINSTANCE instance, DWORD style, const std::string
     return dialog;
 }
 
-int run_dialog(Runtime& rt, HWND dialog, HWND owner) {
+int run_dialog(User& rt, HWND dialog, HWND owner) {
     if (DialogState* d = dialog_state(rt, dialog)) {
         if (d->font) SendMessage(dialog, WM_SETFONT, WPARAM(d->font.value), FALSE);
     }
@@ -284,7 +284,7 @@ int run_dialog(Runtime& rt, HWND dialog, HWND owner) {
 }  // namespace rt
 
 int WINAPI DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (!proc || instance != rt.module().instance()) return -1;
     const rt::Resource* res = rt.module().find(rt::DIALOG_RESOURCE, name);
     if (!res) return -1;
@@ -324,7 +324,7 @@ int WINAPI DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc) 
 }
 
 void WINAPI EndDialog(HWND hwnd, int result) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     rt::DialogState* d = rt::dialog_state(rt, hwnd);
     if (!d) return;
     d->result = result;
@@ -341,7 +341,7 @@ void WINAPI EndDialog(HWND hwnd, int result) {
 }
 
 LRESULT WINAPI DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     rt::DialogState* d = rt::dialog_state(rt, hwnd);
     if (d && d->proc) {
         // A dialog procedure's TRUE means it handled the message in full;
@@ -356,7 +356,7 @@ LRESULT WINAPI DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (!msg || !rt.windows().find(dialog)) return FALSE;
     if (msg->hwnd != dialog && !rt.windows().is_descendant(dialog, msg->hwnd)) return FALSE;
     const LRESULT code = msg->hwnd == dialog ? 0 : rt::dialog_code_for(rt, msg->hwnd, *msg);
@@ -421,7 +421,7 @@ BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg) {
 }
 
 HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     const Window* w = rt.windows().find(dialog);
     if (!w || w->children.empty()) return 0;
     const std::vector<HWND>& kids = w->children;
@@ -438,7 +438,7 @@ HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 }
 
 HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     const Window* w = rt.windows().find(dialog);
     if (!w) return 0;
     const std::vector<HWND>& kids = w->children;
@@ -456,15 +456,15 @@ HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 }
 
 HWND WINAPI GetDlgItem(HWND dialog, int id) {
-    const Window* w = Runtime::get().windows().find(dialog);
+    const Window* w = User::get().windows().find(dialog);
     if (!w) return 0;
     for (HWND c : w->children)
-        if (const Window* child = Runtime::get().windows().find(c); child && child->id == WORD(id)) return c;
+        if (const Window* child = User::get().windows().find(c); child && child->id == WORD(id)) return c;
     return 0;
 }
 
 int WINAPI GetDlgCtrlID(HWND hwnd) {
-    const Window* w = Runtime::get().windows().find(hwnd);
+    const Window* w = User::get().windows().find(hwnd);
     return w && w->is_child() ? int(w->id) : 0;
 }
 
@@ -495,5 +495,5 @@ UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) {
 }
 
 void WINAPI MessageBeep(UINT) {
-    ++Runtime::get().input().beeps;
+    ++User::get().input().beeps;
 }

@@ -2,7 +2,7 @@
 // making a dialog window with its controls, and running it modally.
 #pragma once
 
-#include "kernel/runtime.h"
+#include "user/user.h"
 #include "user/dialog_template.h"
 
 namespace rt {
@@ -20,12 +20,12 @@ struct DialogControl {
 // the given client rectangle in screen coordinates, with its controls and
 // font, owned by `owner`; the dialog procedure is attached once the
 // windows exist. Returns 0 when any window cannot be made.
-HWND make_dialog(Runtime& rt, HINSTANCE instance, DWORD style, const std::string& class_name,
-                 const std::string& caption, Rect client, HWND owner, HFONT font, bool own_font,
-                 const std::vector<DialogControl>& controls, DLGPROC proc);
+HWND make_dialog(User& rt, HINSTANCE instance, DWORD style, const std::string& class_name, const std::string& caption,
+                 Rect client, HWND owner, HFONT font, bool own_font, const std::vector<DialogControl>& controls,
+                 DLGPROC proc);
 // Sends WM_INITDIALOG, shows the dialog, disables its owner and runs the
 // modal loop until EndDialog; destroys the dialog and returns its result.
-int run_dialog(Runtime& rt, HWND dialog, HWND owner);
+int run_dialog(User& rt, HWND dialog, HWND owner);
 
 // The dialog's base units: the average character width and the height of
 // its font, by which dialog units become pixels (x * cx / 4, y * cy / 8).

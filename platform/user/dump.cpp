@@ -1,7 +1,7 @@
 // The state of the windows as JSON, for the headless display's `dump`.
 #include "kernel/codepage.h"
 #include "kernel/names.h"
-#include "kernel/runtime.h"
+#include "user/user.h"
 #include "user/help_window.h"
 
 #include <nlohmann/json.hpp>
@@ -24,7 +24,7 @@ std::string shown_text(const Window& w) {
     return cp1252_to_utf8(w.text);
 }
 
-json window_json(Runtime& rt, const Window& w, bool child) {
+json window_json(User& rt, const Window& w, bool child) {
     json j;
     j["hwnd"] = w.hwnd.value;
     if (child) j["id"] = int16_t(w.id);
@@ -57,10 +57,10 @@ json window_json(Runtime& rt, const Window& w, bool child) {
 
 }  // namespace
 
-std::string Runtime::dump_state() {
+std::string User::dump_state() {
     json j;
     j["time_ms"] = now();
-    j["screen"] = json::array({m_display->width(), m_display->height()});
+    j["screen"] = json::array({m_display.width(), m_display.height()});
     j["cursor"] = {
         {"x", m_input.cursor.x}, {"y", m_input.cursor.y}, {"visible", m_input.cursor_shape && m_input.show_count >= 0}};
     j["active"] = m_activation.active().value;

@@ -43,7 +43,7 @@ void paint_sysmenu_box(const Rect& box, const std::function<void(Rect, Pixel)>& 
 
 // Activates the window after `from` in the z-order (wrapping round to the
 // front), or the bottom one, among the windows that can be active.
-void switch_window(Runtime& rt, HWND from, bool next) {
+void switch_window(User& rt, HWND from, bool next) {
     auto candidate = [&](const Window& w) { return w.hwnd != from && Activation::can_activate(w); };
     auto visible = rt.windows().visible_top_levels();
     HWND pick = 0;
@@ -84,7 +84,7 @@ FrameLayout frame_layout(const Window& w) {
     return l;
 }
 
-void paint_frame(Runtime& rt, HWND hwnd, std::optional<bool> force_active) {
+void paint_frame(User& rt, HWND hwnd, std::optional<bool> force_active) {
     Window* w = rt.windows().find(hwnd);
     if (!w) return;
     const FrameLayout l = frame_layout(*w);
@@ -150,7 +150,7 @@ void paint_frame(Runtime& rt, HWND hwnd, std::optional<bool> force_active) {
         rt.surface_changed(*top, side.offset(at.left, at.top).intersect(clip));
 }
 
-void show_sysmenu_box_pressed(Runtime& rt, HWND hwnd, bool pressed) {
+void show_sysmenu_box_pressed(User& rt, HWND hwnd, bool pressed) {
     Window* w = rt.windows().find(hwnd);
     if (!w || w->is_child() || !w->surface) return;
     const FrameLayout l = frame_layout(*w);
@@ -163,7 +163,7 @@ void show_sysmenu_box_pressed(Runtime& rt, HWND hwnd, bool pressed) {
     rt.surface_changed(*w, face);
 }
 
-int hit_test(Runtime& rt, HWND hwnd, Point screen) {
+int hit_test(User& rt, HWND hwnd, Point screen) {
     const Window* w = rt.windows().find(hwnd);
     if (!w) return HTNOWHERE;
     const Rect wr = rt.windows().window_rect(*w);
@@ -176,7 +176,7 @@ int hit_test(Runtime& rt, HWND hwnd, Point screen) {
     return HTBORDER;
 }
 
-void frame_button_down(Runtime& rt, HWND hwnd, int hit, Point screen) {
+void frame_button_down(User& rt, HWND hwnd, int hit, Point screen) {
     const Window* w = rt.windows().find(hwnd);
     if (!w) return;
     if (hit == HTCAPTION) {
@@ -186,7 +186,7 @@ void frame_button_down(Runtime& rt, HWND hwnd, int hit, Point screen) {
     }
 }
 
-void system_command(Runtime& rt, HWND hwnd, WPARAM command, LPARAM lParam) {
+void system_command(User& rt, HWND hwnd, WPARAM command, LPARAM lParam) {
     const Window* w = rt.windows().find(hwnd);
     if (!w) return;
     const bool from_mouse = (command & 0x000F) != 0;
@@ -220,7 +220,7 @@ void system_command(Runtime& rt, HWND hwnd, WPARAM command, LPARAM lParam) {
     }
 }
 
-void system_key(Runtime& rt, HWND hwnd, WPARAM vk, LPARAM lParam) {
+void system_key(User& rt, HWND hwnd, WPARAM vk, LPARAM lParam) {
     const Window* w = rt.windows().find(hwnd);
     if (!w || !(lParam & (1L << 29))) return;  // Alt not held
     WPARAM command = 0;
@@ -242,14 +242,14 @@ void system_key(Runtime& rt, HWND hwnd, WPARAM vk, LPARAM lParam) {
     rt.send(rt.windows().top_level(*w)->hwnd, WM_SYSCOMMAND, command, argument);
 }
 
-void post_task_list(Runtime& rt) {
+void post_task_list(User& rt) {
     if (const HWND active = rt.activation().active()) PostMessage(active, WM_SYSCOMMAND, SC_TASKLIST, 0);
 }
 
 }  // namespace rt
 
 HDC WINAPI GetWindowDC(HWND hwnd) {
-    rt::Runtime& rt = rt::Runtime::get();
+    rt::User& rt = rt::User::get();
     HDC hdc = GetDC(hwnd);
     if (rt::DeviceContext* dc = rt.gdi().dc(hdc)) dc->whole_window = true;
     return hdc;

@@ -4,7 +4,7 @@
 // and of the system commands.
 #pragma once
 
-#include "kernel/runtime.h"
+#include "user/user.h"
 
 namespace rt {
 
@@ -20,30 +20,30 @@ FrameLayout frame_layout(const Window& w);
 
 // Paints the window's frame and caption into its top-level surface, in the
 // active look when the window is active (or `force_active` says so).
-void paint_frame(Runtime& rt, HWND hwnd, std::optional<bool> force_active = std::nullopt);
+void paint_frame(User& rt, HWND hwnd, std::optional<bool> force_active = std::nullopt);
 // Shows the system-menu box pressed (inverted) while the system menu is
 // open, or as it normally is.
-void show_sysmenu_box_pressed(Runtime& rt, HWND hwnd, bool pressed);
+void show_sysmenu_box_pressed(User& rt, HWND hwnd, bool pressed);
 // What lies at a screen point of the window: HTCLIENT, HTCAPTION,
 // HTSYSMENU, HTBORDER or HTNOWHERE.
-int hit_test(Runtime& rt, HWND hwnd, Point screen);
+int hit_test(User& rt, HWND hwnd, Point screen);
 // The default handling of a left-button press on the frame: a press on the
 // caption starts a move (SC_MOVE), one on the system-menu box opens the
 // system menu.
-void frame_button_down(Runtime& rt, HWND hwnd, int hit, Point screen);
+void frame_button_down(User& rt, HWND hwnd, int hit, Point screen);
 // The default handling of WM_SYSCOMMAND: SC_CLOSE sends WM_CLOSE (not while
 // the system menu's Close is greyed), SC_MOVE moves the window with the
 // mouse (or the arrow keys), SC_NEXTWINDOW and SC_PREVWINDOW activate the
 // next or previous top-level window, SC_KEYMENU opens the system menu.
-void system_command(Runtime& rt, HWND hwnd, WPARAM command, LPARAM lParam);
+void system_command(User& rt, HWND hwnd, WPARAM command, LPARAM lParam);
 // The default handling of a system key (WM_SYSKEYDOWN): Alt+F4, Alt+Tab,
 // Alt+Shift+Tab and Alt+Space become system commands of the top-level
 // window that the key's window belongs to.
-void system_key(Runtime& rt, HWND hwnd, WPARAM vk, LPARAM lParam);
+void system_key(User& rt, HWND hwnd, WPARAM vk, LPARAM lParam);
 
 // The task-list command that Ctrl+Esc and the system menu's Switch To...
 // give: WM_SYSCOMMAND SC_TASKLIST posted to the active window.
-void post_task_list(Runtime& rt);
+void post_task_list(User& rt);
 
 // A screen point as a message's long parameter carries it, and back.
 inline LPARAM point_lparam(Point p) {

@@ -18,7 +18,7 @@
 #include <string_view>
 
 using rt::HelpPage;
-using rt::Runtime;
+using rt::User;
 
 namespace {
 
@@ -60,7 +60,7 @@ HelpPage page_for(const std::string& file, UINT command, DWORD context) {
 }  // namespace
 
 BOOL WINAPI WinHelp(HWND, LPCSTR file, UINT command, DWORD data) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     switch (command) {
         case HELP_QUIT:
             ++rt.help().quits;

@@ -1,4 +1,4 @@
-// What the help engine keeps for the whole run, in the runtime object. The
+// What the help engine keeps for the whole run, in the window system. The
 // help window itself keeps its page; this holds what outlives it.
 #pragma once
 

@@ -49,7 +49,7 @@ struct HelpWindowState : ControlState {
 };
 
 HelpWindowState* state_of(HWND hwnd) {
-    Window* w = Runtime::get().windows().find(hwnd);
+    Window* w = User::get().windows().find(hwnd);
     return w ? dynamic_cast<HelpWindowState*>(w->control.get()) : nullptr;
 }
 
@@ -269,7 +269,7 @@ void register_help_class(WindowManager& windows) {
     windows.register_class(std::move(cls));
 }
 
-HWND find_help_window(Runtime& rt) {
+HWND find_help_window(User& rt) {
     const WindowClass* cls = rt.windows().find_class(HELP_CLASS);
     for (HWND h : rt.windows().z_order()) {
         const Window* w = rt.windows().find(h);
@@ -283,7 +283,7 @@ const HelpPage* help_page_of(const Window& w) {
     return s && w.window_class && w.window_class->name == HELP_CLASS ? &s->page : nullptr;
 }
 
-HWND show_help_page(Runtime& rt, HelpPage page) {
+HWND show_help_page(User& rt, HelpPage page) {
     const std::string caption = caption_for(page.file);
     HWND hwnd = find_help_window(rt);
     if (!hwnd) {

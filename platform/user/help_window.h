@@ -6,7 +6,7 @@
 // dialog runs; Escape, Alt+F4 or the system menu's Close close it.
 #pragma once
 
-#include "kernel/runtime.h"
+#include "user/user.h"
 #include "user/help_file.h"
 
 #include <string>
@@ -28,10 +28,10 @@ struct HelpPage {
 void register_help_class(WindowManager& windows);
 
 // The help window that is up, or 0.
-HWND find_help_window(Runtime& rt);
+HWND find_help_window(User& rt);
 // Shows the page in the help window that is up, brought to the front, or
 // in a new one. Returns the window, or 0 when none could be made.
-HWND show_help_page(Runtime& rt, HelpPage page);
+HWND show_help_page(User& rt, HelpPage page);
 // The page a help window shows; null for any other window.
 const HelpPage* help_page_of(const Window& w);
 

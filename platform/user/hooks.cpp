@@ -1,25 +1,25 @@
 // Message-filter hooks: the program's side of the runtime's HookChain.
-#include "kernel/runtime.h"
+#include "user/user.h"
 
-using rt::Runtime;
+using rt::User;
 
 HOOKPROC WINAPI SetWindowsHook(int id, HOOKPROC proc) {
     if (id != WH_MSGFILTER || !proc) return nullptr;
-    return Runtime::get().msg_filters().add(proc);
+    return User::get().msg_filters().add(proc);
 }
 
 BOOL WINAPI UnhookWindowsHook(int id, HOOKPROC proc) {
     if (id != WH_MSGFILTER) return FALSE;
-    return Runtime::get().msg_filters().remove(proc) ? TRUE : FALSE;
+    return User::get().msg_filters().remove(proc) ? TRUE : FALSE;
 }
 
 DWORD WINAPI DefHookProc(int code, WPARAM wParam, LPMSG msg, HOOKPROC FAR* next) {
     if (!next || !*next) return 0;
-    return Runtime::get().msg_filters().call_next(code, wParam, msg);
+    return User::get().msg_filters().call_next(code, wParam, msg);
 }
 
 BOOL WINAPI CallMsgFilter(LPMSG msg, int code) {
     if (!msg) return FALSE;
     MSG copy = *msg;  // hooks look at the record; they must not change the caller's
-    return Runtime::get().msg_filters().call(code, copy.wParam, &copy) ? TRUE : FALSE;
+    return User::get().msg_filters().call(code, copy.wParam, &copy) ? TRUE : FALSE;
 }

@@ -1,7 +1,8 @@
 #include "user/icons.h"
 
 #include "gdi/dib.h"
-#include "kernel/runtime.h"
+#include "gdi/draw_target.h"
+#include "user/user.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,11 +110,11 @@ std::unique_ptr<IconImage> make_system_image(WORD id) {
 
 }  // namespace rt
 
-using rt::Runtime;
+using rt::User;
 
 namespace {
 
-HICON system_image(Runtime& rt, LPCSTR name) {
+HICON system_image(User& rt, LPCSTR name) {
     if (!IS_INTRESOURCE(name)) return 0;
     const WORD id = WORD(reinterpret_cast<uintptr_t>(name));
     if (id < 32512 || id > 32516) return 0;
@@ -126,7 +127,7 @@ HICON system_image(Runtime& rt, LPCSTR name) {
 }
 
 // The best image of an icon group: 32 x 32, then the most colours.
-const rt::Resource* pick_icon(Runtime& rt, const rt::Resource& group) {
+const rt::Resource* pick_icon(User& rt, const rt::Resource& group) {
     const auto& d = group.data;
     if (d.size() < 6) return nullptr;
     const int count = d[4] | (d[5] << 8);
@@ -147,7 +148,7 @@ const rt::Resource* pick_icon(Runtime& rt, const rt::Resource& group) {
 }  // namespace
 
 HICON WINAPI LoadIcon(HINSTANCE inst, LPCSTR name) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (!inst) return system_image(rt, name);
     if (inst != rt.module().instance()) return 0;
     const rt::Resource* group = rt.module().find(14, name);
@@ -168,5 +169,19 @@ HICON WINAPI LoadIcon(HINSTANCE inst, LPCSTR name) {
 
 HCURSOR WINAPI LoadCursor(HINSTANCE inst, LPCSTR name) {
     if (inst) return 0;  // the program carries no cursors of its own
-    return system_image(Runtime::get(), name);
+    return system_image(User::get(), name);
+}
+
+BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON icon) {
+    rt::Gdi& gdi = rt::Gdi::get();
+    const rt::IconImage* image = User::get().icons().find(icon);
+    if (!image) return FALSE;
+    auto t = rt::resolve_target(gdi, hdc, true);
+    if (!t) return FALSE;
+    const rt::Canvas& pixels = image->pixels;
+    if (image->mask.size() < size_t(pixels.width()) * size_t(pixels.height())) return FALSE;
+    const rt::Point at = t->to_canvas(x, y);
+    t->canvas->copy_masked(pixels, image->mask.data(), at, t->clip);
+    rt::target_changed(gdi, *t, {at.x, at.y, at.x + pixels.width(), at.y + pixels.height()});
+    return TRUE;
 }

@@ -18,7 +18,7 @@
 //
 // Ctrl+Esc is the system's task-list key: it reaches the active window as
 // WM_SYSCOMMAND SC_TASKLIST, never as a key.
-#include "kernel/runtime.h"
+#include "user/user.h"
 
 #include "kernel/profile_report.h"
 #include "user/frame.h"
@@ -58,7 +58,7 @@ int button_vk(MouseButton b) {
 
 }  // namespace
 
-void Runtime::deliver(const InputEvent& event) {
+void User::deliver(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::mouse_move && !m_raw_input.empty() &&
         m_raw_input.back().kind == InputEvent::Kind::mouse_move) {
         m_raw_input.back() = event;  // only the latest position matters
@@ -67,7 +67,7 @@ void Runtime::deliver(const InputEvent& event) {
     m_raw_input.push_back(event);
 }
 
-bool Runtime::process_raw_input() {
+bool User::process_raw_input() {
     if (m_input.pointer_check_pending) {
         m_input.pointer_check_pending = false;
         const HWND capture = m_activation.capture();
@@ -118,7 +118,7 @@ bool Runtime::process_raw_input() {
     return true;
 }
 
-void Runtime::desktop_activated(HWND hwnd) {
+void User::desktop_activated(HWND hwnd) {
     // The desktop switched to a window of the program. A disabled window
     // (the owner of a modal dialog) hands the activation on to the enabled
     // window in front that it owns, as a click on it would not.
@@ -135,7 +135,7 @@ void Runtime::desktop_activated(HWND hwnd) {
     if (hwnd) m_activation.activate(hwnd);
 }
 
-WPARAM Runtime::mouse_key_state() const {
+WPARAM User::mouse_key_state() const {
     WPARAM k = 0;
     if (m_input.keys[VK_LBUTTON]) k |= MK_LBUTTON;
     if (m_input.keys[VK_RBUTTON]) k |= MK_RBUTTON;
@@ -145,7 +145,7 @@ WPARAM Runtime::mouse_key_state() const {
     return k;
 }
 
-void Runtime::post_mouse(UINT message, HWND target) {
+void User::post_mouse(UINT message, HWND target) {
     Window* w = m_windows.find(target);
     if (!w) return;
     // A disabled control hands its mouse input to its parent; a disabled
@@ -161,8 +161,8 @@ void Runtime::post_mouse(UINT message, HWND target) {
     if (!m_activation.capture()) {
         // Over another monitor than the screen's, the pointer is over what
         // lies at the nearest point of the screen (see deliver_mouse).
-        const Point on_screen{std::clamp(m_input.cursor.x, 0, m_display->width() - 1),
-                              std::clamp(m_input.cursor.y, 0, m_display->height() - 1)};
+        const Point on_screen{std::clamp(m_input.cursor.x, 0, m_display.width() - 1),
+                              std::clamp(m_input.cursor.y, 0, m_display.height() - 1)};
         hit = int16_t(send(hwnd, WM_NCHITTEST, 0, MAKELONG(WORD(int16_t(on_screen.x)), WORD(int16_t(on_screen.y)))));
         if (!m_windows.find(hwnd)) return;
         if (is_press(message)) {
@@ -200,18 +200,17 @@ void Runtime::post_mouse(UINT message, HWND target) {
     m_queue.post_input(q);
 }
 
-void Runtime::deliver_mouse(const InputEvent& e) {
+void User::deliver_mouse(const InputEvent& e) {
     // The pointer may be over another monitor than the screen's: the
     // cursor is there, and what it is over is the window at the nearest
     // point of the screen.
     auto target_at = [&](Point at) {
         const HWND capture = m_activation.capture();
-        const Point on_screen{std::clamp(at.x, 0, m_display->width() - 1),
-                              std::clamp(at.y, 0, m_display->height() - 1)};
+        const Point on_screen{std::clamp(at.x, 0, m_display.width() - 1), std::clamp(at.y, 0, m_display.height() - 1)};
         return capture ? capture : m_windows.window_from_point(on_screen);
     };
     if (e.kind == InputEvent::Kind::mouse_move) {
-        const Rect bounds = m_display->pointer_bounds();
+        const Rect bounds = m_display.pointer_bounds();
         const Point p{std::clamp(e.x, bounds.left, bounds.right - 1), std::clamp(e.y, bounds.top, bounds.bottom - 1)};
         if (p == m_input.cursor) return;  // e.g. the echo of SetCursorPos
         m_input.cursor = p;
@@ -247,7 +246,7 @@ void Runtime::deliver_mouse(const InputEvent& e) {
     if (target) post_mouse(message, target);
 }
 
-void Runtime::deliver_key(const InputEvent& e) {
+void User::deliver_key(const InputEvent& e) {
     const bool down = e.kind == InputEvent::Kind::key_down;
     const size_t vk = e.vk & 0xFF;
     const bool was_down = m_input.keys[vk];
@@ -279,24 +278,24 @@ void Runtime::deliver_key(const InputEvent& e) {
     m_queue.post_input(q);
 }
 
-void Runtime::window_shown_or_hidden(HWND hwnd) {
+void User::window_shown_or_hidden(HWND hwnd) {
     if (const Window* w = m_windows.find(hwnd))
         if (m_windows.window_rect(*w).contains(m_input.cursor)) m_input.pointer_check_pending = true;
     update_input_grab();
 }
 
-void Runtime::update_cursor() {
-    m_display->set_cursor_visible(m_input.cursor_shape && m_input.show_count >= 0);
+void User::update_cursor() {
+    m_display.set_cursor_visible(m_input.cursor_shape && m_input.show_count >= 0);
 }
 
-void Runtime::update_input_grab() {
+void User::update_input_grab() {
     bool grab = false;
     for (const Window& w : m_windows.visible_top_levels())
         if ((w.ex_style & WS_EX_TOPMOST) && w.rect.intersect(screen_rect()) == screen_rect()) {
             grab = true;
             break;
         }
-    m_display->set_input_grab(grab);
+    m_display.set_input_grab(grab);
 }
 
 }  // namespace rt

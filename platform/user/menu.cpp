@@ -1,8 +1,8 @@
 // System menus. A window with WS_SYSMENU has one; programs grey or enable
 // its Close item, which then also decides whether Close reaches the window.
-#include "kernel/runtime.h"
+#include "user/user.h"
 
-using rt::Runtime;
+using rt::User;
 
 namespace {
 
@@ -10,13 +10,13 @@ constexpr WORD SYSTEM_MENU_BIT = 0x8000;  // window handles stay below it
 
 rt::Window* window_of(HMENU menu) {
     if (!(menu.value & SYSTEM_MENU_BIT)) return nullptr;
-    return Runtime::get().windows().find(HWND(menu.value & ~SYSTEM_MENU_BIT));
+    return User::get().windows().find(HWND(menu.value & ~SYSTEM_MENU_BIT));
 }
 
 }  // namespace
 
 HMENU WINAPI GetSystemMenu(HWND hwnd, BOOL revert) {
-    rt::Window* w = Runtime::get().windows().find(hwnd);
+    rt::Window* w = User::get().windows().find(hwnd);
     if (!w || !(w->style & WS_SYSMENU)) return 0;
     if (revert) {
         w->system_menu = {};

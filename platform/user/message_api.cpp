@@ -1,10 +1,10 @@
 // The message API: the loop's GetMessage, TranslateMessage and
 // DispatchMessage, posting and sending, and registered messages.
-#include "kernel/runtime.h"
+#include "user/user.h"
 
 #include "kernel/names.h"
 
-using rt::Runtime;
+using rt::User;
 
 namespace {
 constexpr UINT FIRST_REGISTERED_MESSAGE = 0xC000;
@@ -12,18 +12,18 @@ constexpr UINT FIRST_REGISTERED_MESSAGE = 0xC000;
 
 BOOL WINAPI GetMessage(LPMSG msg, HWND hwnd, UINT min, UINT max) {
     if (!msg) return FALSE;
-    Runtime::get().next_message(*msg, hwnd, min, max, true, true);
+    User::get().next_message(*msg, hwnd, min, max, true, true);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL WINAPI PeekMessage(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT flags) {
     if (!msg) return FALSE;
-    return Runtime::get().next_message(*msg, hwnd, min, max, (flags & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+    return User::get().next_message(*msg, hwnd, min, max, (flags & PM_REMOVE) != 0, false) ? TRUE : FALSE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG FAR* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     const MSG& last = rt.input().last_msg;
     // The character belongs to the key message that was last taken from the queue.
     if (last.hwnd != msg->hwnd || last.message != msg->message || last.wParam != msg->wParam ||
@@ -40,7 +40,7 @@ BOOL WINAPI TranslateMessage(const MSG FAR* msg) {
 
 LONG WINAPI DispatchMessage(const MSG FAR* msg) {
     if (!msg) return 0;
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (msg->message == WM_TIMER && msg->lParam) {
         TIMERPROC proc = rt.timers().proc_for(msg->lParam);
         if (proc) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
@@ -51,7 +51,7 @@ LONG WINAPI DispatchMessage(const MSG FAR* msg) {
 }
 
 BOOL WINAPI PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (hwnd && !rt.windows().find(hwnd)) return FALSE;
     MSG m{};
     m.hwnd = hwnd;
@@ -65,14 +65,16 @@ BOOL WINAPI PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT WINAPI SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Runtime::get().send(hwnd, message, wParam, lParam);
+    return User::get().send(hwnd, message, wParam, lParam);
 }
 
-void WINAPI PostQuitMessage(int code) { Runtime::get().queue().post_quit(code); }
+void WINAPI PostQuitMessage(int code) {
+    User::get().queue().post_quit(code);
+}
 
 UINT WINAPI RegisterWindowMessage(LPCSTR name) {
     if (!name || IS_INTRESOURCE(name) || !*name) return 0;
-    auto& registered = Runtime::get().registered_messages();
+    auto& registered = User::get().registered_messages();
     const std::string key = rt::ascii_uppercase(name);
     auto it = registered.find(key);
     if (it != registered.end()) return it->second;
@@ -83,18 +85,24 @@ UINT WINAPI RegisterWindowMessage(LPCSTR name) {
 }
 
 DWORD WINAPI GetMessagePos(void) {
-    const MSG& m = Runtime::get().input().last_msg;
+    const MSG& m = User::get().input().last_msg;
     return DWORD(MAKELONG(m.pt.x, m.pt.y));
 }
 
-LONG WINAPI GetMessageTime(void) { return LONG(Runtime::get().input().last_msg.time); }
+LONG WINAPI GetMessageTime(void) {
+    return LONG(User::get().input().last_msg.time);
+}
 
 UINT WINAPI SetTimer(HWND hwnd, UINT id, UINT timeout, TIMERPROC proc) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (hwnd && !rt.windows().find(hwnd)) return 0;
     return rt.timers().set(hwnd, id, timeout, proc, rt.now());
 }
 
-BOOL WINAPI KillTimer(HWND hwnd, UINT id) { return Runtime::get().timers().kill(hwnd, id) ? TRUE : FALSE; }
+BOOL WINAPI KillTimer(HWND hwnd, UINT id) {
+    return User::get().timers().kill(hwnd, id) ? TRUE : FALSE;
+}
 
-DWORD WINAPI GetTickCount(void) { return DWORD(Runtime::get().now()); }
+DWORD WINAPI GetTickCount(void) {
+    return DWORD(User::get().now());
+}

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-using rt::Runtime;
+using rt::User;
 
 namespace {
 
@@ -22,35 +22,54 @@ struct ButtonSet {
 
 ButtonSet buttons_for(UINT style) {
     switch (style & 0x0F) {
-        case MB_OKCANCEL: return {{IDOK, IDCANCEL, 0}, 2};
-        case MB_ABORTRETRYIGNORE: return {{IDABORT, IDRETRY, IDIGNORE}, 3};
-        case MB_YESNOCANCEL: return {{IDYES, IDNO, IDCANCEL}, 3};
-        case MB_YESNO: return {{IDYES, IDNO, 0}, 2};
-        case MB_RETRYCANCEL: return {{IDRETRY, IDCANCEL, 0}, 2};
-        default: return {{IDOK, 0, 0}, 1};
+        case MB_OKCANCEL:
+            return {{IDOK, IDCANCEL, 0}, 2};
+        case MB_ABORTRETRYIGNORE:
+            return {{IDABORT, IDRETRY, IDIGNORE}, 3};
+        case MB_YESNOCANCEL:
+            return {{IDYES, IDNO, IDCANCEL}, 3};
+        case MB_YESNO:
+            return {{IDYES, IDNO, 0}, 2};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, IDCANCEL, 0}, 2};
+        default:
+            return {{IDOK, 0, 0}, 1};
     }
 }
 
 const char* button_text(WORD id) {
     switch (id) {
-        case IDOK: return "OK";
-        case IDCANCEL: return "Cancel";
-        case IDABORT: return "&Abort";
-        case IDRETRY: return "&Retry";
-        case IDIGNORE: return "&Ignore";
-        case IDYES: return "&Yes";
-        case IDNO: return "&No";
-        default: return "";
+        case IDOK:
+            return "OK";
+        case IDCANCEL:
+            return "Cancel";
+        case IDABORT:
+            return "&Abort";
+        case IDRETRY:
+            return "&Retry";
+        case IDIGNORE:
+            return "&Ignore";
+        case IDYES:
+            return "&Yes";
+        case IDNO:
+            return "&No";
+        default:
+            return "";
     }
 }
 
 LPCSTR icon_for(UINT style) {
     switch (style & 0xF0) {
-        case MB_ICONHAND: return IDI_HAND;
-        case MB_ICONQUESTION: return IDI_QUESTION;
-        case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-        case MB_ICONASTERISK: return IDI_ASTERISK;
-        default: return nullptr;
+        case MB_ICONHAND:
+            return IDI_HAND;
+        case MB_ICONQUESTION:
+            return IDI_QUESTION;
+        case MB_ICONEXCLAMATION:
+            return IDI_EXCLAMATION;
+        case MB_ICONASTERISK:
+            return IDI_ASTERISK;
+        default:
+            return nullptr;
     }
 }
 
@@ -71,14 +90,15 @@ BOOL CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
             EndDialog(hwnd, id);
             return TRUE;
         }
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
 }  // namespace
 
 int WINAPI MessageBox(HWND parent, LPCSTR text, LPCSTR title, UINT style) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     HWND owner = 0;
     if (const rt::Window* p = rt.windows().find(parent)) owner = rt.windows().top_level(*p)->hwnd;
     HFONT font = HFONT(GetStockObject(SYSTEM_FONT));
@@ -105,18 +125,24 @@ int WINAPI MessageBox(HWND parent, LPCSTR text, LPCSTR title, UINT style) {
     const int client_h = MARGIN + body_h + MARGIN + button_h + MARGIN;
 
     std::vector<rt::DialogControl> controls;
-    if (icon) controls.push_back({{MARGIN, MARGIN, MARGIN + ICON_SIZE, MARGIN + ICON_SIZE}, ICON_ID,
-                                  WS_VISIBLE | SS_ICON, "Static", ""});
+    if (icon)
+        controls.push_back(
+            {{MARGIN, MARGIN, MARGIN + ICON_SIZE, MARGIN + ICON_SIZE}, ICON_ID, WS_VISIBLE | SS_ICON, "Static", ""});
     const int text_top = MARGIN + (body_h - text_h) / 2;
-    controls.push_back({{MARGIN + icon_w, text_top, MARGIN + icon_w + text_w, text_top + text_h}, TEXT_ID,
-                        WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, "Static", text ? text : ""});
+    controls.push_back({{MARGIN + icon_w, text_top, MARGIN + icon_w + text_w, text_top + text_h},
+                        TEXT_ID,
+                        WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX,
+                        "Static",
+                        text ? text : ""});
     const int default_index = std::min<int>((style & 0x0F00) >> 8, set.count - 1);
     int x = (client_w - buttons_w) / 2;
     const int y = client_h - MARGIN - button_h;
     for (int i = 0; i < set.count; ++i) {
         const DWORD kind = i == default_index ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-        controls.push_back({{x, y, x + button_w, y + button_h}, set.ids[size_t(i)],
-                            DWORD(WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | kind), "Button",
+        controls.push_back({{x, y, x + button_w, y + button_h},
+                            set.ids[size_t(i)],
+                            DWORD(WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | kind),
+                            "Button",
                             button_text(set.ids[size_t(i)])});
         x += button_w + gap;
     }
@@ -128,8 +154,7 @@ int WINAPI MessageBox(HWND parent, LPCSTR text, LPCSTR title, UINT style) {
     const int left = (rt.display().width() - outer_w) / 2 + in.left;
     const int top = (rt.display().height() - outer_h) / 2 + in.top;
     HWND box = rt::make_dialog(rt, rt.module().instance(), box_style, "", title ? title : "Error",
-                               {left, top, left + client_w, top + client_h}, owner, 0, false, controls,
-                               MessageBoxProc);
+                               {left, top, left + client_w, top + client_h}, owner, 0, false, controls, MessageBoxProc);
     if (!box) return 0;
     if (icon) SendDlgItemMessage(box, ICON_ID, STM_SETICON, WPARAM(icon.value), 0);
     if (rt::Window* w = rt.windows().find(box)) {

@@ -1,10 +1,10 @@
 #include "user/modal_loop.h"
 
-#include "kernel/runtime.h"
+#include "user/user.h"
 
 namespace rt {
 
-bool run_modal_loop(Runtime& rt, int filter_code, const std::function<bool()>& going_on,
+bool run_modal_loop(User& rt, int filter_code, const std::function<bool()>& going_on,
                     const std::function<bool(MSG&)>& take) {
     while (going_on()) {
         MSG m;

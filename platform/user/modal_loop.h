@@ -16,12 +16,12 @@
 
 namespace rt {
 
-class Runtime;
+class User;
 
 // Runs while `going_on()` holds, which is asked before every message;
 // `take` answers whether it handled the message. False when a WM_QUIT
 // ended the loop.
-bool run_modal_loop(Runtime& rt, int filter_code, const std::function<bool()>& going_on,
+bool run_modal_loop(User& rt, int filter_code, const std::function<bool()>& going_on,
                     const std::function<bool(MSG&)>& take);
 
 }  // namespace rt

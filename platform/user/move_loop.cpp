@@ -17,7 +17,7 @@ constexpr int KEY_STEP = 8;  // pixels an arrow key moves the window
 
 }  // namespace
 
-void run_move_loop(Runtime& rt, HWND hwnd, MoveBy by, Point start) {
+void run_move_loop(User& rt, HWND hwnd, MoveBy by, Point start) {
     const Window* w = rt.windows().find(hwnd);
     if (!w || !rt.windows().really_visible(*w)) return;
     if (by == MoveBy::mouse && GetKeyState(VK_LBUTTON) >= 0) return;  // released already: nothing to drag

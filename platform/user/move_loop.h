@@ -2,7 +2,7 @@
 // mouse (or the arrow keys) until the move is ended or cancelled.
 #pragma once
 
-#include "kernel/runtime.h"
+#include "user/user.h"
 
 namespace rt {
 
@@ -13,6 +13,6 @@ enum class MoveBy : uint8_t {
 
 // Moves the window until the move ends; Escape puts it back where it was.
 // Messages for other windows, their timers and paints, go on meanwhile.
-void run_move_loop(Runtime& rt, HWND hwnd, MoveBy by, Point start);
+void run_move_loop(User& rt, HWND hwnd, MoveBy by, Point start);
 
 }  // namespace rt

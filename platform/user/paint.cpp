@@ -1,21 +1,21 @@
 // Painting: window device contexts, the update region (kept as one
 // rectangle) and the paint cycle.
-#include "kernel/runtime.h"
+#include "user/user.h"
 
-using rt::Runtime;
+using rt::User;
 using rt::Window;
 
 namespace {
 
-rt::Rect client_local(const Runtime& rt, const Window& w) {
-    rt::Rect c = const_cast<Runtime&>(rt).windows().client_rect(w);
+rt::Rect client_local(const User& rt, const Window& w) {
+    rt::Rect c = const_cast<User&>(rt).windows().client_rect(w);
     return {0, 0, c.width(), c.height()};
 }
 
 }  // namespace
 
 HDC WINAPI GetDC(HWND hwnd) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (!rt.windows().find(hwnd)) return 0;
     auto dc = std::make_unique<rt::DeviceContext>();
     dc->window = hwnd;
@@ -26,7 +26,7 @@ HDC WINAPI GetDC(HWND hwnd) {
 }
 
 int WINAPI ReleaseDC(HWND hwnd, HDC hdc) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     const rt::DeviceContext* dc = rt.gdi().dc(hdc);
     if (!dc || !dc->window || dc->window != hwnd) return 0;
     rt.gdi().remove_dc(hdc);
@@ -34,7 +34,7 @@ int WINAPI ReleaseDC(HWND hwnd, HDC hdc) {
 }
 
 HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     Window* w = rt.windows().find(hwnd);
     if (!w || !ps) return 0;
     *ps = {};
@@ -68,7 +68,7 @@ void WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT FAR* ps) {
 }
 
 void WINAPI InvalidateRect(HWND hwnd, LPCRECT rc, BOOL erase) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     Window* w = rt.windows().find(hwnd);
     if (!w) return;
     rt::Rect area = client_local(rt, *w);
@@ -92,7 +92,7 @@ void WINAPI InvalidateRect(HWND hwnd, LPCRECT rc, BOOL erase) {
 }
 
 void WINAPI ValidateRect(HWND hwnd, LPCRECT rc) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     Window* w = rt.windows().find(hwnd);
     if (!w) return;
     if (!rc) {

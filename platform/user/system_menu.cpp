@@ -52,14 +52,14 @@ struct MenuState {
     int selected = -1;
 };
 
-MenuState* state_of(const Runtime& rt, HWND menu) {
-    const Window* w = const_cast<Runtime&>(rt).windows().find(menu);
+MenuState* state_of(const User& rt, HWND menu) {
+    const Window* w = const_cast<User&>(rt).windows().find(menu);
     MenuState* s = nullptr;
     if (w && w->extra.size() >= sizeof s) std::memcpy(&s, w->extra.data(), sizeof s);
     return s;
 }
 
-void set_state(Runtime& rt, HWND menu, MenuState* s) {
+void set_state(User& rt, HWND menu, MenuState* s) {
     if (Window* w = rt.windows().find(menu); w && w->extra.size() >= sizeof s)
         std::memcpy(w->extra.data(), &s, sizeof s);
 }
@@ -99,7 +99,7 @@ LRESULT CALLBACK menu_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            if (const MenuState* s = state_of(Runtime::get(), hwnd)) paint_menu(dc, *s);
+            if (const MenuState* s = state_of(User::get(), hwnd)) paint_menu(dc, *s);
             EndPaint(hwnd, &ps);
             return 0;
         }
@@ -112,7 +112,7 @@ LRESULT CALLBACK menu_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void register_menu_class(Runtime& rt) {
+void register_menu_class(User& rt) {
     if (rt.windows().find_class(SYSTEM_MENU_CLASS)) return;
     WindowClass cls;
     cls.name = SYSTEM_MENU_CLASS;
@@ -158,7 +158,7 @@ Point lay_out(MenuState& s) {
     return {width, y};
 }
 
-int item_at(Runtime& rt, HWND menu, const MenuState& s, Point screen) {
+int item_at(User& rt, HWND menu, const MenuState& s, Point screen) {
     const Window* w = rt.windows().find(menu);
     if (!w) return -1;
     const Rect c = rt.windows().client_rect(*w);
@@ -169,7 +169,7 @@ int item_at(Runtime& rt, HWND menu, const MenuState& s, Point screen) {
 
 // Makes the menu's popup under the window's system-menu box, its top line
 // on the caption's underline, kept on the screen.
-HWND make_menu_window(Runtime& rt, const Window& w, Point client) {
+HWND make_menu_window(User& rt, const Window& w, Point client) {
     const Rect wr = rt.windows().window_rect(w);
     const FrameLayout l = frame_layout(w);
     const Rect box = l.sysmenu_box.empty() ? Rect{l.frame, l.frame, l.frame, l.frame} : l.sysmenu_box;
@@ -186,7 +186,7 @@ HWND make_menu_window(Runtime& rt, const Window& w, Point client) {
 // The menu while it is up: what the keys and the mouse do to it.
 class MenuLoop {
 public:
-    MenuLoop(Runtime& rt, HWND hwnd, HWND menu, MenuState& state, std::optional<Point> press)
+    MenuLoop(User& rt, HWND hwnd, HWND menu, MenuState& state, std::optional<Point> press)
         : m_rt(rt), m_hwnd(hwnd), m_menu(menu), m_state(state), m_press(press), m_opened_at(DWORD(GetMessageTime())) {}
 
     bool going_on() const {
@@ -270,7 +270,7 @@ private:
         if (is_release(message) && item >= 0) choose(item);
     }
 
-    Runtime& m_rt;
+    User& m_rt;
     HWND m_hwnd, m_menu;
     MenuState& m_state;
     std::optional<Point> m_press;
@@ -281,7 +281,7 @@ private:
 
 }  // namespace
 
-void run_system_menu(Runtime& rt, HWND hwnd, std::optional<Point> press) {
+void run_system_menu(User& rt, HWND hwnd, std::optional<Point> press) {
     const Window* w = rt.windows().find(hwnd);
     if (!w || !(w->style & WS_SYSMENU) || !rt.windows().really_visible(*w)) return;
     register_menu_class(rt);

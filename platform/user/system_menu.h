@@ -2,7 +2,7 @@
 // box, with Move, Close and Switch To..., and the modal loop that runs it.
 #pragma once
 
-#include "kernel/runtime.h"
+#include "user/user.h"
 
 #include <optional>
 
@@ -15,6 +15,6 @@ inline constexpr const char* SYSTEM_MENU_CLASS = "#32768";
 // menu is closed; the chosen item reaches the window as WM_SYSCOMMAND.
 // `press` is where the mouse opened it (on the system-menu box); without
 // one it was opened from the keyboard and its first item is selected.
-void run_system_menu(Runtime& rt, HWND hwnd, std::optional<Point> press);
+void run_system_menu(User& rt, HWND hwnd, std::optional<Point> press);
 
 }  // namespace rt

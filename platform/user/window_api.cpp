@@ -1,6 +1,6 @@
 // Window classes and windows: creation, destruction, showing, moving and
 // the window's words and longs.
-#include "kernel/runtime.h"
+#include "user/user.h"
 
 #include <cstring>
 
@@ -8,8 +8,8 @@ namespace rt {
 
 namespace {
 
-Runtime& R() {
-    return Runtime::get();
+User& R() {
+    return User::get();
 }
 
 // Shows or hides a window and everything that follows from that: the
@@ -17,7 +17,7 @@ Runtime& R() {
 // A window that appears has its background erased at once, before its first
 // WM_PAINT, as the platform does.
 void set_visible(HWND hwnd, bool visible, bool activate) {
-    Runtime& rt = R();
+    User& rt = R();
     Window* w = rt.windows().find(hwnd);
     if (!w || w->visible() == visible) return;
     rt.send(hwnd, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
@@ -57,7 +57,7 @@ void set_visible(HWND hwnd, bool visible, bool activate) {
     }
 }
 
-void destroy_tree(Runtime& rt, HWND hwnd) {
+void destroy_tree(User& rt, HWND hwnd) {
     // WM_DESTROY goes to a window before its children.
     rt.send(hwnd, WM_DESTROY, 0, 0);
     Window* w = rt.windows().find(hwnd);
@@ -70,7 +70,7 @@ void destroy_tree(Runtime& rt, HWND hwnd) {
     rt.send(hwnd, WM_NCDESTROY, 0, 0);
 }
 
-void remove_tree(Runtime& rt, HWND hwnd) {
+void remove_tree(User& rt, HWND hwnd) {
     Window* w = rt.windows().find(hwnd);
     if (!w) return;
     std::vector<HWND> children = w->children;
@@ -87,7 +87,7 @@ void remove_tree(Runtime& rt, HWND hwnd) {
 
 }  // namespace rt
 
-using rt::Runtime;
+using rt::User;
 using rt::Window;
 
 ATOM WINAPI RegisterClass(const WNDCLASS FAR* wc) {
@@ -102,14 +102,14 @@ ATOM WINAPI RegisterClass(const WNDCLASS FAR* wc) {
     cls.icon = wc->hIcon;
     cls.cursor = wc->hCursor;
     cls.background = wc->hbrBackground;
-    auto& classes = Runtime::get().windows();
+    auto& classes = User::get().windows();
     if (!classes.register_class(std::move(cls))) return 0;
     return ATOM(0xC000 + classes.class_count());
 }
 
 BOOL WINAPI UnregisterClass(LPCSTR name, HINSTANCE instance) {
     if (!name || IS_INTRESOURCE(name)) return FALSE;
-    return Runtime::get().windows().unregister_class(name, instance) ? TRUE : FALSE;
+    return User::get().windows().unregister_class(name, instance) ? TRUE : FALSE;
 }
 
 HWND WINAPI CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND parent, HMENU menu,
@@ -119,7 +119,7 @@ HWND WINAPI CreateWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y, in
 
 HWND WINAPI CreateWindowEx(DWORD ex_style, LPCSTR cls_name, LPCSTR title, DWORD style, int x, int y, int cx, int cy,
                            HWND parent, HMENU menu, HINSTANCE inst, void FAR*) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (!cls_name || IS_INTRESOURCE(cls_name)) return 0;
     const rt::WindowClass* cls = rt.windows().find_class(cls_name);
     if (!cls) return 0;
@@ -161,7 +161,7 @@ HWND WINAPI CreateWindowEx(DWORD ex_style, LPCSTR cls_name, LPCSTR title, DWORD 
 }
 
 BOOL WINAPI DestroyWindow(HWND hwnd) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     Window* w = rt.windows().find(hwnd);
     if (!w || w->destroying) return FALSE;
     w->destroying = true;
@@ -186,21 +186,21 @@ BOOL WINAPI DestroyWindow(HWND hwnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hwnd) {
-    return Runtime::get().windows().find(hwnd) ? TRUE : FALSE;
+    return User::get().windows().find(hwnd) ? TRUE : FALSE;
 }
 
 BOOL WINAPI IsWindowVisible(HWND hwnd) {
-    const Window* w = Runtime::get().windows().find(hwnd);
-    return w && Runtime::get().windows().really_visible(*w) ? TRUE : FALSE;
+    const Window* w = User::get().windows().find(hwnd);
+    return w && User::get().windows().really_visible(*w) ? TRUE : FALSE;
 }
 
 BOOL WINAPI IsWindowEnabled(HWND hwnd) {
-    const Window* w = Runtime::get().windows().find(hwnd);
+    const Window* w = User::get().windows().find(hwnd);
     return w && w->enabled() ? TRUE : FALSE;
 }
 
 BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
-    Window* w = Runtime::get().windows().find(hwnd);
+    Window* w = User::get().windows().find(hwnd);
     if (!w) return FALSE;
     const BOOL was_visible = w->visible() ? TRUE : FALSE;
     rt::set_visible(hwnd, cmd != SW_HIDE, cmd != SW_HIDE && cmd != SW_SHOWNA);
@@ -208,7 +208,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
 }
 
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     Window* w = rt.windows().find(hwnd);
     if (!w) return FALSE;
     const BOOL was_disabled = w->enabled() ? FALSE : TRUE;
@@ -224,13 +224,13 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 void WINAPI UpdateWindow(HWND hwnd) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     const Window* w = rt.windows().find(hwnd);
     if (w && !w->update.empty() && rt.windows().really_visible(*w)) rt.send(hwnd, WM_PAINT, 0, 0);
 }
 
 void WINAPI MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     Window* w = rt.windows().find(hwnd);
     if (!w) return;
     const rt::Rect before = rt.windows().window_rect(*w);
@@ -268,7 +268,7 @@ void WINAPI MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
 }
 
 WORD WINAPI GetWindowWord(HWND hwnd, int offset) {
-    const Window* w = Runtime::get().windows().find(hwnd);
+    const Window* w = User::get().windows().find(hwnd);
     if (!w) return 0;
     switch (offset) {
         case GWW_HINSTANCE:
@@ -285,7 +285,7 @@ WORD WINAPI GetWindowWord(HWND hwnd, int offset) {
 }
 
 WORD WINAPI SetWindowWord(HWND hwnd, int offset, WORD value) {
-    Window* w = Runtime::get().windows().find(hwnd);
+    Window* w = User::get().windows().find(hwnd);
     if (!w) return 0;
     const WORD old = GetWindowWord(hwnd, offset);
     switch (offset) {
@@ -307,7 +307,7 @@ WORD WINAPI SetWindowWord(HWND hwnd, int offset, WORD value) {
 }
 
 LONG WINAPI GetWindowLong(HWND hwnd, int offset) {
-    const Window* w = Runtime::get().windows().find(hwnd);
+    const Window* w = User::get().windows().find(hwnd);
     if (!w) return 0;
     switch (offset) {
         case GWL_STYLE:
@@ -325,7 +325,7 @@ LONG WINAPI GetWindowLong(HWND hwnd, int offset) {
 }
 
 LONG WINAPI SetWindowLong(HWND hwnd, int offset, LONG value) {
-    Window* w = Runtime::get().windows().find(hwnd);
+    Window* w = User::get().windows().find(hwnd);
     if (!w) return 0;
     const LONG old = GetWindowLong(hwnd, offset);
     switch (offset) {
@@ -346,7 +346,7 @@ LONG WINAPI SetWindowLong(HWND hwnd, int offset, LONG value) {
 }
 
 HWND WINAPI GetParent(HWND hwnd) {
-    const Window* w = Runtime::get().windows().find(hwnd);
+    const Window* w = User::get().windows().find(hwnd);
     if (!w) return 0;
     return w->is_child() ? w->parent : w->owner;
 }
@@ -354,7 +354,7 @@ HWND WINAPI GetParent(HWND hwnd) {
 void WINAPI GetClientRect(HWND hwnd, LPRECT rc) {
     if (!rc) return;
     *rc = {};
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (const Window* w = rt.windows().find(hwnd)) {
         rt::Rect c = rt.windows().client_rect(*w);
         rc->right = int16_t(c.width());
@@ -365,7 +365,7 @@ void WINAPI GetClientRect(HWND hwnd, LPRECT rc) {
 void WINAPI GetWindowRect(HWND hwnd, LPRECT rc) {
     if (!rc) return;
     *rc = {};
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (const Window* w = rt.windows().find(hwnd)) {
         rt::Rect r = rt.windows().window_rect(*w);
         *rc = {int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
@@ -373,7 +373,7 @@ void WINAPI GetWindowRect(HWND hwnd, LPRECT rc) {
 }
 
 void WINAPI SetWindowText(HWND hwnd, LPCSTR text) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     if (!rt.windows().find(hwnd)) return;
     rt::FarPointer p(rt, text ? text : "");
     rt.send(hwnd, WM_SETTEXT, 0, p.lparam());
@@ -381,7 +381,7 @@ void WINAPI SetWindowText(HWND hwnd, LPCSTR text) {
 
 int WINAPI GetWindowText(HWND hwnd, LPSTR buf, int max) {
     if (!buf || max <= 0) return 0;
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     buf[0] = 0;
     if (!rt.windows().find(hwnd)) return 0;
     rt::FarPointer p(rt, buf);
@@ -389,7 +389,7 @@ int WINAPI GetWindowText(HWND hwnd, LPSTR buf, int max) {
 }
 
 void WINAPI ClientToScreen(HWND hwnd, LPPOINT pt) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     const Window* w = rt.windows().find(hwnd);
     if (!w || !pt) return;
     rt::Rect c = rt.windows().client_rect(*w);
@@ -398,7 +398,7 @@ void WINAPI ClientToScreen(HWND hwnd, LPPOINT pt) {
 }
 
 void WINAPI ScreenToClient(HWND hwnd, LPPOINT pt) {
-    Runtime& rt = Runtime::get();
+    User& rt = User::get();
     const Window* w = rt.windows().find(hwnd);
     if (!w || !pt) return;
     rt::Rect c = rt.windows().client_rect(*w);
@@ -407,5 +407,5 @@ void WINAPI ScreenToClient(HWND hwnd, LPPOINT pt) {
 }
 
 HWND WINAPI WindowFromPoint(POINT pt) {
-    return Runtime::get().windows().window_from_point({pt.x, pt.y});
+    return User::get().windows().window_from_point({pt.x, pt.y});
 }

@@ -2,7 +2,7 @@
 // of the desktop's own: where the pointer lies on the screen over them, also
 // for the movements that were on their way while a window moved, which the
 // window system reports from where the window was.
-#include "display/display.h"
+#include "display/sdl/sdl_display.h"
 #include "e2e/saver_fixture.h"
 
 #include <cstdlib>

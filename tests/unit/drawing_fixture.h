@@ -41,7 +41,7 @@ protected:
 
     // The pixel at client coordinates (x, y), as the screen shows it.
     COLORREF at(int x, int y) {
-        runtime().flush();
+        runtime().user().flush();
         POINT p{int16_t(x), int16_t(y)};
         ClientToScreen(m_window, &p);
         const rt::Pixel px = runtime().display().screen().at(p.x, p.y);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "display/headless/headless_display.h"
-#include "kernel/runtime.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,11 @@
 class RuntimeTest : public ::testing::Test {
 protected:
     explicit RuntimeTest(int width = 640, int height = 480, std::string script = "")
-        : m_windir(std::filesystem::temp_directory_path() /
-                   ("brivel-unit-" + std::to_string(std::random_device{}()))) {
+        : m_windir(std::filesystem::temp_directory_path() / ("brivel-unit-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(m_windir);
         setenv("BRIVEL_WINDIR", m_windir.c_str(), 1);
-        m_runtime = std::make_unique<rt::Runtime>(rt::make_headless_display(width, height, std::move(script)),
-                                                  g_module_image);
+        m_runtime =
+            std::make_unique<rt::Runtime>(rt::make_headless_display(width, height, std::move(script)), g_module_image);
     }
     ~RuntimeTest() override {
         m_runtime.reset();

@@ -69,7 +69,7 @@ BOOL CALLBACK SpinDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_VSCROLL:
             if (g_notes.empty()) {
-                g_cursor_at_first_note = rt::Runtime::get().input().cursor_shape;
+                g_cursor_at_first_note = rt::User::get().input().cursor_shape;
                 if (g_drop_capture) ReleaseCapture();
             }
             g_value = ARROWVSCROLLPROC(wParam, g_value, &g_record);
@@ -167,11 +167,11 @@ protected:
             {{130, 50, 147, 67}, ID_BORDERED, WS_VISIBLE | WS_BORDER, ARROWCLASSNAME, ""},
             {{10, 80, 80, 100}, IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, "Button", "Cancel"},
         };
-        HWND dlg = rt::make_dialog(runtime(), instance(), WS_POPUP | WS_CAPTION | DS_MODALFRAME, "", "Spin",
+        HWND dlg = rt::make_dialog(runtime().user(), instance(), WS_POPUP | WS_CAPTION | DS_MODALFRAME, "", "Spin",
                                    DIALOG_CLIENT, 0, 0, false, controls, SpinDialog);
         if (!dlg) return -2;
         m_arrow = GetDlgItem(dlg, ID_ARROW);
-        return rt::run_dialog(runtime(), dlg, 0);
+        return rt::run_dialog(runtime().user(), dlg, 0);
     }
 
     // The notifications as "time:code" in order.
@@ -184,8 +184,8 @@ protected:
     Shot shot(const std::string& name) const { return read_shot(dir / name); }
     // After a run, nothing of a press may be left.
     void expect_idle() {
-        EXPECT_EQ(runtime().live_counts().proc_instances, 0u) << "the timer's callback instance was freed";
-        EXPECT_EQ(runtime().live_counts().timers, 0u);
+        EXPECT_EQ(runtime().user().live_counts().proc_instances, 0u) << "the timer's callback instance was freed";
+        EXPECT_EQ(runtime().user().live_counts().timers, 0u);
         EXPECT_FALSE(GetCapture());
     }
 
@@ -474,7 +474,7 @@ protected:
     }
     // A control's client pixels: '.' face, '#' text colour, '?' anything else.
     std::vector<std::string> picture(HWND hwnd) {
-        runtime().flush();
+        runtime().user().flush();
         RECT r;
         GetWindowRect(hwnd, &r);
         std::vector<std::string> rows;
@@ -537,12 +537,12 @@ TEST_F(ArrowWindows, PaintTwoTrianglesAndTheMiddleLineOnTheButtonFace) {
         for (const std::string& row : p) EXPECT_EQ(row.find('?'), std::string::npos);
     }
     // Each paint makes its drawing objects and frees them.
-    EXPECT_EQ(runtime().live_counts().gdi_objects, 0u);
-    EXPECT_EQ(runtime().live_counts().dcs, 0u);
+    EXPECT_EQ(runtime().user().live_counts().gdi_objects, 0u);
+    EXPECT_EQ(runtime().user().live_counts().dcs, 0u);
 
     if (const char* dir = std::getenv("BRIVEL_SNAPSHOT_DIR")) {
         // The three controls, four times as large.
-        runtime().flush();
+        runtime().user().flush();
         constexpr int ZOOM = 4;
         rt::Canvas panel(130 * ZOOM, 60 * ZOOM);
         for (int y = 0; y < panel.height(); ++y)
@@ -570,7 +570,7 @@ TEST_F(ArrowWindows, OddArrowWindowWidensAnEvenControlByOnePixelInPlace) {
 }
 
 TEST_F(ArrowWindows, TheClassIsRegisteredOnceWithItsRecord) {
-    const rt::WindowClass* cls = runtime().windows().find_class("cpArrow");
+    const rt::WindowClass* cls = runtime().user().windows().find_class("cpArrow");
     ASSERT_TRUE(cls);
     EXPECT_EQ(cls->style, UINT(CS_VREDRAW | CS_HREDRAW));
     EXPECT_EQ(cls->proc, ARROWCONTROLPROC);
@@ -591,7 +591,7 @@ TEST_F(ArrowModule, ExportsTheControlsProceduresAndRegistersNoControlOfItsOwn) {
     EXPECT_TRUE(thunk);
     FreeProcInstance(thunk);
     EXPECT_TRUE(RegisterDialogClasses(instance()));
-    EXPECT_FALSE(runtime().windows().find_class(ARROWCLASSNAME));
+    EXPECT_FALSE(runtime().user().windows().find_class(ARROWCLASSNAME));
 }
 
 // ---- ARROWVSCROLLPROC ----

@@ -4,7 +4,7 @@
 // behind where a window was (trails) and nothing is missed where it went.
 #include "unit/runtime_fixture.h"
 
-#include "gdi/compositor.h"
+#include "user/compositor.h"
 #include "gdi/gdi.h"
 
 #include <windows.h>
@@ -76,13 +76,13 @@ protected:
     // the same windows composed whole.
     int differences() {
         pump();
-        runtime().flush();
+        runtime().user().flush();
         const rt::Pixel desktop = rt::Gdi::to_pixel(GetSysColor(COLOR_BACKGROUND));
         CanvasDisplay whole(320, 240, desktop);
         rt::Compositor compositor;
         compositor.set_desktop(desktop);
         compositor.mark({0, 0, 320, 240});
-        compositor.compose_and_present(runtime().windows(), whole, GetActiveWindow());
+        compositor.compose_and_present(runtime().user().windows(), whole, GetActiveWindow());
         const rt::Canvas& kept = runtime().display().screen();
         int n = 0;
         for (int y = 0; y < 240; ++y)
@@ -90,7 +90,7 @@ protected:
         // A window alone over the screen now draws into this compositor's
         // screen, which goes: it gets its pixels back (the runtime's own
         // compositor gives it the runtime's screen again at its next round).
-        compositor.unshare_screen(runtime().windows(), whole);
+        compositor.unshare_screen(runtime().user().windows(), whole);
         return n;
     }
 };
@@ -129,8 +129,8 @@ TEST_F(Composing, AWindowAloneOverTheScreenDrawsIntoIt) {
     ASSERT_TRUE(cover);
     auto shares = [&] {
         pump();
-        runtime().flush();
-        const rt::Window* w = runtime().windows().find(cover);
+        runtime().user().flush();
+        const rt::Window* w = runtime().user().windows().find(cover);
         return w && w->surface && w->surface->row(0) == runtime().display().screen().row(0);
     };
     EXPECT_TRUE(shares());
@@ -146,7 +146,7 @@ TEST_F(Composing, AWindowAloneOverTheScreenDrawsIntoIt) {
     RECT r{10, 10, 30, 20};
     FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
     ReleaseDC(cover, dc);
-    runtime().flush();
+    runtime().user().flush();
     EXPECT_EQ(runtime().display().screen().at(15, 15), rt::rgb_pixel(255, 255, 255));
     EXPECT_EQ(differences(), 0);
     DestroyWindow(cover);

@@ -42,7 +42,7 @@ rt::Pixel sys_pixel(int index) {
 class Controls : public RuntimeTest {
 protected:
     Controls() {
-        if (!runtime().windows().find_class("Button")) rt::register_control_classes(runtime().windows());
+        if (!runtime().user().windows().find_class("Button")) rt::register_control_classes(runtime().user().windows());
         g_commands = &m_commands;
         WNDCLASS wc{};
         wc.lpfnWndProc = ParentProc;
@@ -86,7 +86,7 @@ protected:
         }
     }
     void input(const rt::InputEvent& e) {
-        runtime().deliver(e);
+        runtime().user().deliver(e);
         pump();
     }
     void click_at(int x, int y) {
@@ -98,8 +98,8 @@ protected:
     // The control's pixels on the screen, after painting everything.
     rt::Rect screen_rect(HWND c) {
         pump();
-        runtime().flush();
-        return runtime().windows().window_rect(*runtime().windows().find(c));
+        runtime().user().flush();
+        return runtime().user().windows().window_rect(*runtime().user().windows().find(c));
     }
     int count(HWND c, rt::Pixel p, int inset = 0) {
         rt::Rect r = screen_rect(c);
@@ -409,10 +409,10 @@ TEST_F(Controls, LimitRefusesCharactersWithABeepAndEnMaxText) {
     SetFocus(e);
     PostMessage(e, EM_LIMITTEXT, 3, 0);  // as the password dialogs do it
     pump();
-    const unsigned beeps = runtime().input().beeps;
+    const unsigned beeps = runtime().user().input().beeps;
     type("abcd");
     EXPECT_EQ(text(e), "abc");
-    EXPECT_EQ(runtime().input().beeps, beeps + 1);
+    EXPECT_EQ(runtime().user().input().beeps, beeps + 1);
     EXPECT_EQ(clicks(e, EN_MAXTEXT), 1);
     EXPECT_EQ(clicks(e, EN_CHANGE), 3);
     // Typing over a selection within the limit is fine.
@@ -437,7 +437,7 @@ TEST_F(Controls, WithoutAutoHScrollNoCharacterIsTakenThatWouldNotFit) {
     HWND scrolling = make("Edit", "", WS_BORDER | ES_AUTOHSCROLL, 20, 60, 40, 22, 2);
     const std::string many(20, 'W');
     SetFocus(narrow);
-    const unsigned beeps = runtime().input().beeps;
+    const unsigned beeps = runtime().user().input().beeps;
     type(many);
     const std::string taken = text(narrow);
     RECT rc;
@@ -445,7 +445,7 @@ TEST_F(Controls, WithoutAutoHScrollNoCharacterIsTakenThatWouldNotFit) {
     EXPECT_GT(taken.size(), 0u);
     EXPECT_LT(taken.size(), many.size());
     EXPECT_LE(text_width(narrow, taken), rc.right);
-    EXPECT_GT(runtime().input().beeps, beeps);
+    EXPECT_GT(runtime().user().input().beeps, beeps);
     EXPECT_GT(clicks(narrow, EN_MAXTEXT), 0);
     // A full field still takes what replaces a selection.
     SendMessage(narrow, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));

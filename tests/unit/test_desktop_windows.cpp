@@ -5,7 +5,7 @@
 // window's coordinates), the change to composing while a window covers the
 // whole screen and back, and what the desktop's events do to the windows.
 #include "display/headless/headless_display.h"
-#include "kernel/runtime.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ protected:
     void settle() {
         MSG m;
         while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-        m_runtime->flush();
+        m_runtime->user().flush();
     }
 
     // The union of what was shown of window `id` since the last forget().
@@ -259,18 +259,18 @@ TEST_F(DesktopWindows, TheDesktopClosesTheWindowItNamesUnlessItIsDisabled) {
     rt::InputEvent close;
     close.kind = rt::InputEvent::Kind::quit;
     close.window = first.value;  // not the active window
-    runtime().deliver(close);
+    runtime().user().deliver(close);
     settle();
     EXPECT_EQ(g_syscommands, std::vector<UINT>{SC_CLOSE});
     g_syscommands.clear();
 
     EnableWindow(first, FALSE);
-    runtime().deliver(close);
+    runtime().user().deliver(close);
     settle();
     EXPECT_TRUE(g_syscommands.empty()) << "a disabled window took the close";
 
     close.window = 0;  // the display's one window: the active window
-    runtime().deliver(close);
+    runtime().user().deliver(close);
     settle();
     EXPECT_EQ(g_syscommands, std::vector<UINT>{SC_CLOSE});
     EXPECT_EQ(GetActiveWindow(), second);
@@ -284,7 +284,7 @@ TEST_F(DesktopWindows, TheDesktopActivatesAWindowOrTheDialogThatADisabledOwnerHa
     rt::InputEvent activate;
     activate.kind = rt::InputEvent::Kind::activate;
     activate.window = owner.value;
-    runtime().deliver(activate);
+    runtime().user().deliver(activate);
     settle();
     EXPECT_EQ(GetActiveWindow(), owner);
 
@@ -293,7 +293,7 @@ TEST_F(DesktopWindows, TheDesktopActivatesAWindowOrTheDialogThatADisabledOwnerHa
     SetActiveWindow(other);
     settle();
     ASSERT_EQ(GetActiveWindow(), other);
-    runtime().deliver(activate);
+    runtime().user().deliver(activate);
     settle();
     EXPECT_EQ(GetActiveWindow(), dialog) << "the disabled owner's dialog did not come forward";
     ASSERT_FALSE(m_display->arrangements.empty());

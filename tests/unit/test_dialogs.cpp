@@ -29,7 +29,8 @@ BOOL CALLBACK RecordingDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
                 if (wParam == IDCANCEL) EndDialog(hDlg, 77);
             }
             return TRUE;
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -74,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"shift_tab_wraps", "key Shift+Tab\nkey Space\n", {IDCANCEL}, ""},
         // The default follows the focus among push buttons: Enter on Cancel is Cancel.
         KeysCase{"default_follows_focus", "key Tab\nkey Tab\nkey Enter\n", {IDCANCEL}, ""},
-        KeysCase{"tab_back_to_field_selects_all", "type abc\nkey Tab\nkey Shift+Tab\ntype z\nkey Escape\n",
-                 {IDCANCEL}, "z"},
+        KeysCase{
+            "tab_back_to_field_selects_all", "type abc\nkey Tab\nkey Shift+Tab\ntype z\nkey Escape\n", {IDCANCEL}, "z"},
         KeysCase{"escape_is_cancel", "type x\nkey Escape\n", {IDCANCEL}, "x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -123,10 +124,10 @@ protected:
             {{10, 40, 80, 60}, 30, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, "Button", "&Apply"},
             {{90, 40, 160, 60}, IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, "Button", "&Quit"},
         };
-        HWND dlg = rt::make_dialog(runtime(), instance(), WS_POPUP | WS_CAPTION | DS_MODALFRAME, "", "Test",
+        HWND dlg = rt::make_dialog(runtime().user(), instance(), WS_POPUP | WS_CAPTION | DS_MODALFRAME, "", "Test",
                                    {100, 100, 320, 180}, 0, 0, false, controls, RecordingDialog);
         if (!dlg) return -2;
-        return rt::run_dialog(runtime(), dlg, 0);
+        return rt::run_dialog(runtime().user(), dlg, 0);
     }
 };
 
@@ -170,17 +171,17 @@ TEST_P(MessageBoxes, ReturnTheChosenButton) {
     EXPECT_EQ(MessageBox(0, "The text of the box, long enough to be wrapped onto a second line of its own.", "Caption",
                          GetParam().style),
               GetParam().expected);
-    EXPECT_EQ(runtime().live_counts().windows, 0u);
+    EXPECT_EQ(runtime().user().live_counts().windows, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, MessageBoxes,
-    ::testing::Values(BoxCase{"ok_enter", MB_OK | MB_ICONHAND, "key Enter\n", IDOK},
-                      BoxCase{"ok_escape", MB_OK, "key Escape\n", IDOK},
-                      BoxCase{"okcancel_escape", MB_OKCANCEL, "key Escape\n", IDCANCEL},
-                      BoxCase{"yesno_letter", MB_YESNO | MB_ICONQUESTION, "type n\n", IDNO},
-                      BoxCase{"second_default", MB_YESNOCANCEL | MB_DEFBUTTON2, "key Enter\n", IDNO},
-                      BoxCase{"tab_then_space", MB_RETRYCANCEL, "key Tab\nkey Space\n", IDCANCEL}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxes,
+                         ::testing::Values(BoxCase{"ok_enter", MB_OK | MB_ICONHAND, "key Enter\n", IDOK},
+                                           BoxCase{"ok_escape", MB_OK, "key Escape\n", IDOK},
+                                           BoxCase{"okcancel_escape", MB_OKCANCEL, "key Escape\n", IDCANCEL},
+                                           BoxCase{"yesno_letter", MB_YESNO | MB_ICONQUESTION, "type n\n", IDNO},
+                                           BoxCase{"second_default", MB_YESNOCANCEL | MB_DEFBUTTON2, "key Enter\n",
+                                                   IDNO},
+                                           BoxCase{"tab_then_space", MB_RETRYCANCEL, "key Tab\nkey Space\n", IDCANCEL}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,7 +27,7 @@ protected:
         for (const rt::InputEvent& e :
              {rt::InputEvent{rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, x, y},
               rt::InputEvent{rt::InputEvent::Kind::button_down}, rt::InputEvent{rt::InputEvent::Kind::button_up}}) {
-            runtime().deliver(e);
+            runtime().user().deliver(e);
             pump();
         }
     }

@@ -70,7 +70,7 @@ TEST_F(Draw, TheFocusRectangleIsDottedAndDrawingItTwiceRestores) {
 TEST_F(Draw, DrawIconDrawsOnlyWhereTheMaskIsOpaque) {
     HICON icon = LoadIcon(0, IDI_HAND);
     ASSERT_TRUE(icon);
-    const rt::IconImage* image = runtime().icons().find(icon);
+    const rt::IconImage* image = runtime().user().icons().find(icon);
     ASSERT_TRUE(image);
     EXPECT_TRUE(DrawIcon(dc(), 50, 40, icon));
     int transparent = 0, opaque = 0;
@@ -94,7 +94,7 @@ TEST_F(Draw, DrawIconDrawsOnlyWhereTheMaskIsOpaque) {
 // The message-box signs as the period drew them: a round yellow sign with a
 // black "!", and a red octagon with "STOP" in white.
 TEST_F(Draw, TheExclamationSignIsRoundWithABoldBlackBar) {
-    const rt::IconImage* image = runtime().icons().find(LoadIcon(0, IDI_EXCLAMATION));
+    const rt::IconImage* image = runtime().user().icons().find(LoadIcon(0, IDI_EXCLAMATION));
     ASSERT_TRUE(image);
     auto look = [&](int x, int y) {
         if (image->mask[size_t(y * 32 + x)]) return ' ';
@@ -122,7 +122,7 @@ TEST_F(Draw, TheExclamationSignIsRoundWithABoldBlackBar) {
 }
 
 TEST_F(Draw, TheStopSignIsARedOctagonWithTheWordInWhite) {
-    const rt::IconImage* image = runtime().icons().find(LoadIcon(0, IDI_HAND));
+    const rt::IconImage* image = runtime().user().icons().find(LoadIcon(0, IDI_HAND));
     ASSERT_TRUE(image);
     auto look = [&](int x, int y) {
         if (image->mask[size_t(y * 32 + x)]) return ' ';
@@ -163,12 +163,12 @@ TEST_F(Draw, DrawIconIsClippedToTheWindow) {
     HICON icon = LoadIcon(0, IDI_EXCLAMATION);
     ASSERT_TRUE(icon);
     // Half of it lies beyond the right edge of the window: the screen there stays as it was.
-    runtime().flush();
+    runtime().user().flush();
     POINT edge{400, 0};
     ClientToScreen(window(), &edge);
     const rt::Pixel beyond = runtime().display().screen().at(edge.x + 4, edge.y + 20);
     EXPECT_TRUE(DrawIcon(dc(), 384, 10, icon));
-    runtime().flush();
+    runtime().user().flush();
     EXPECT_EQ(runtime().display().screen().at(edge.x + 4, edge.y + 20), beyond);
     EXPECT_NE(colours({384, 10, 400, 42}), std::set<COLORREF>{PAPER});
 }
@@ -206,7 +206,7 @@ TEST_F(Draw, SystemColoursAreTheClassicScheme) {
 }
 
 TEST_F(Draw, FillRectTakesASystemColourIndexPlusOneAsItsBrush) {
-    const size_t objects = runtime().live_counts().gdi_objects;
+    const size_t objects = runtime().user().live_counts().gdi_objects;
     struct Case {
         int index;
         COLORREF colour;
@@ -226,5 +226,5 @@ TEST_F(Draw, FillRectTakesASystemColourIndexPlusOneAsItsBrush) {
     paper();
     EXPECT_FALSE(FillRect(dc(), &r, HBRUSH(COLOR_BTNHIGHLIGHT + 2)));
     EXPECT_EQ(at(15, 15), PAPER);
-    EXPECT_EQ(runtime().live_counts().gdi_objects, objects);
+    EXPECT_EQ(runtime().user().live_counts().gdi_objects, objects);
 }

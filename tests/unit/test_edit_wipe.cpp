@@ -4,7 +4,7 @@
 // of its live text.
 #include "runtime_fixture.h"
 
-#include "kernel/runtime.h"
+#include "runtime/runtime.h"
 #include "user/window.h"
 
 #include <malloc.h>
@@ -91,7 +91,7 @@ protected:
     }
     // The field's own text buffer holds nothing past the end of the text.
     bool live_buffer_clean() {
-        const std::string& text = runtime().windows().find(m_field)->text;
+        const std::string& text = runtime().user().windows().find(m_field)->text;
         for (size_t i = text.size(); i <= text.capacity(); ++i)
             if (text.data()[i] != 0) return false;
         return true;

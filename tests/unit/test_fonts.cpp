@@ -158,9 +158,9 @@ TEST_F(Fonts, StockFontsAndADefaultContextFont) {
 }
 
 TEST_F(Fonts, FontObjectsAreDeletedAndADeletedSelectionFallsBackToTheSystemFont) {
-    const size_t before = runtime().live_counts().gdi_objects;
+    const size_t before = runtime().user().live_counts().gdi_objects;
     HFONT font = dialog_font();
-    EXPECT_EQ(runtime().live_counts().gdi_objects, before + 1);
+    EXPECT_EQ(runtime().user().live_counts().gdi_objects, before + 1);
     HDC dc = CreateCompatibleDC(0);
     SelectObject(dc, font);
     LOGFONT lf{};
@@ -168,7 +168,7 @@ TEST_F(Fonts, FontObjectsAreDeletedAndADeletedSelectionFallsBackToTheSystemFont)
     EXPECT_EQ(lf.lfHeight, -11);
     EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
     EXPECT_TRUE(DeleteObject(font));
-    EXPECT_EQ(runtime().live_counts().gdi_objects, before);
+    EXPECT_EQ(runtime().user().live_counts().gdi_objects, before);
     TEXTMETRIC tm{};
     EXPECT_TRUE(GetTextMetrics(dc, &tm));
     EXPECT_EQ(tm.tmWeight, FW_BOLD);

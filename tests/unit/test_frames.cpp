@@ -97,7 +97,7 @@ int menu_item_height() {
     return tm.tmHeight + 4;
 }
 
-HWND find_menu(rt::Runtime& rt) {
+HWND find_menu(rt::User& rt) {
     for (HWND h : rt.windows().z_order())
         if (const rt::Window* w = rt.windows().find(h); w && w->window_class->name == rt::SYSTEM_MENU_CLASS) return h;
     return 0;
@@ -105,7 +105,7 @@ HWND find_menu(rt::Runtime& rt) {
 
 DWORD CALLBACK WatchFilter(int code, WPARAM, LPMSG msg) {
     g_filter_codes.push_back(code);
-    rt::Runtime& rt = rt::Runtime::get();
+    rt::User& rt = rt::User::get();
     if (code == MSGF_MENU && g_when_menu_up) {
         const auto call = std::move(g_when_menu_up);
         g_when_menu_up = nullptr;
@@ -176,7 +176,7 @@ protected:
         rt::InputEvent e;
         e.kind = down ? Kind::key_down : Kind::key_up;
         e.vk = vk;
-        runtime().deliver(e);
+        runtime().user().deliver(e);
     }
     // Presses the modifiers in order, then the key, and lets go in reverse.
     void chord(std::initializer_list<uint16_t> mods, uint16_t vk) {
@@ -190,12 +190,12 @@ protected:
         e.kind = Kind::mouse_move;
         e.x = x;
         e.y = y;
-        runtime().deliver(e);
+        runtime().user().deliver(e);
     }
     void button(bool down) {
         rt::InputEvent e;
         e.kind = down ? Kind::button_down : Kind::button_up;
-        runtime().deliver(e);
+        runtime().user().deliver(e);
     }
 
     RECT rect_of(HWND hwnd) {
@@ -204,7 +204,7 @@ protected:
         return r;
     }
     rt::Pixel screen_at(int x, int y) {
-        runtime().flush();
+        runtime().user().flush();
         return runtime().display().screen().at(x, y);
     }
     static rt::Pixel sys(int index) { return rt::Gdi::to_pixel(GetSysColor(index)); }
@@ -443,7 +443,7 @@ TEST_F(Frames, TheActivationPassesToTheOwnerOrElseTheFrontmostWindowThatCanHaveI
     auto focus = [&](Kind kind) {
         rt::InputEvent e;
         e.kind = kind;
-        runtime().deliver(e);
+        runtime().user().deliver(e);
         pump();
     };
     focus(Kind::focus_out);
@@ -505,7 +505,7 @@ TEST_F(Frames, AltSpaceOpensTheSystemMenuAndEnterOnCloseClosesTheWindow) {
     EXPECT_EQ(commands_to(w), (std::vector<WPARAM>{SC_KEYMENU, SC_CLOSE}));
     EXPECT_NE(std::find(g_filter_codes.begin(), g_filter_codes.end(), MSGF_MENU), g_filter_codes.end());
     EXPECT_FALSE(IsWindow(w));
-    EXPECT_EQ(find_menu(runtime()), HWND(0));
+    EXPECT_EQ(find_menu(runtime().user()), HWND(0));
     EXPECT_EQ(GetCapture(), HWND(0));
 }
 
@@ -524,7 +524,7 @@ TEST_F(FramesMenuScript, CloseGreyedInTheSystemMenuCannotBeChosen) {
     EXPECT_EQ(g_menu_look.normal_text, 0);
     EXPECT_EQ(commands_to(w), std::vector<WPARAM>{SC_KEYMENU}) << "neither Enter nor its letter chose Close";
     EXPECT_TRUE(IsWindow(w));
-    EXPECT_EQ(find_menu(runtime()), HWND(0)) << "Escape closed the menu";
+    EXPECT_EQ(find_menu(runtime().user()), HWND(0)) << "Escape closed the menu";
 }
 
 // Switch To... in the system menu is Ctrl+Esc: chosen by its letter, by the
@@ -555,7 +555,7 @@ TEST_P(SwitchTo, GivesTheTaskListCommandAsCtrlEscDoes) {
     if (GetParam().by_mouse) {
         // Opened by a click on the box; a click on the last item chooses it.
         g_when_menu_up = [&](HWND menu) {
-            rt::Runtime& rt = runtime();
+            rt::User& rt = runtime().user();
             UpdateWindow(menu);  // its first paint may still be due
             rt.flush();
             const rt::Rect c = rt.windows().client_rect(*rt.windows().find(menu));
@@ -601,7 +601,7 @@ TEST_P(SwitchTo, GivesTheTaskListCommandAsCtrlEscDoes) {
     EXPECT_TRUE(IsWindow(w));
     EXPECT_EQ(GetActiveWindow(), w);
     EXPECT_EQ(GetFocus(), child);
-    EXPECT_EQ(find_menu(runtime()), HWND(0));
+    EXPECT_EQ(find_menu(runtime().user()), HWND(0));
     EXPECT_FALSE(saw(child, WM_KEYDOWN, 'W')) << "the letter went to the menu";
     if (GetParam().by_mouse) {
         EXPECT_EQ(look.line_row_dark, look.width) << "the separator is a line across the menu";
@@ -653,7 +653,7 @@ TEST_F(Frames, APressOnTheBoxOpensTheMenuAndADoubleClickThereCloses) {
     pump();
     EXPECT_EQ(commands_to(w), std::vector<WPARAM>{SC_MOUSEMENU | HTSYSMENU});
     EXPECT_NE(std::find(g_filter_codes.begin(), g_filter_codes.end(), MSGF_MENU), g_filter_codes.end());
-    EXPECT_EQ(find_menu(runtime()), HWND(0));
+    EXPECT_EQ(find_menu(runtime().user()), HWND(0));
     EXPECT_TRUE(IsWindow(w));
 
     g_seen.clear();

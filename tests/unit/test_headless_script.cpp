@@ -3,6 +3,7 @@
 // deadlines, the events of each command, quoting, the end on a bad line,
 // and the files that snapshot and dump write.
 #include "display/headless/headless_display.h"
+#include "display/sdl/sdl_display.h"
 #include "display/screen_size.h"
 #include "kernel/utf8_to_cp1252.h"
 #include "kernel/us_keyboard.h"

@@ -172,7 +172,7 @@ class Help : public RuntimeTest {
 protected:
     ~Help() override { unsetenv("BRIVEL_HELP_FAILS"); }
 
-    json dump() { return json::parse(runtime().dump_state()); }
+    json dump() { return json::parse(runtime().user().dump_state()); }
     // The help windows of a dump.
     std::vector<json> help_windows() {
         std::vector<json> out;
@@ -182,7 +182,7 @@ protected:
         return out;
     }
     const rt::HelpPage* page() {
-        const rt::Window* w = runtime().windows().find(rt::find_help_window(runtime()));
+        const rt::Window* w = runtime().user().windows().find(rt::find_help_window(runtime().user()));
         return w ? rt::help_page_of(*w) : nullptr;
     }
     std::string page_text() {
@@ -233,7 +233,7 @@ TEST_F(Help, QuitClosesTheWindowAndIsCountedEvenWithNoneUp) {
     EXPECT_TRUE(help_windows().empty());
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_QUIT, 0), TRUE);
     EXPECT_EQ(dump()["help_quits"], 2);
-    EXPECT_EQ(runtime().live_counts().gdi_objects, 0u) << "the help window's fonts went with it";
+    EXPECT_EQ(runtime().user().live_counts().gdi_objects, 0u) << "the help window's fonts went with it";
 }
 
 TEST_F(Help, TheWindowsDirectoryComesBeforeTheInstalledData) {
@@ -329,7 +329,7 @@ class HelpClosing : public Help, public ::testing::WithParamInterface<Closing> {
 
 TEST_P(HelpClosing, ClosesTheWindow) {
     ASSERT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
-    const HWND help = rt::find_help_window(runtime());
+    const HWND help = rt::find_help_window(runtime().user());
     SendMessage(help, GetParam().msg, GetParam().wParam, GetParam().lParam);
     EXPECT_FALSE(IsWindow(help));
 }
@@ -345,7 +345,7 @@ class HelpPixels : public Help {
 protected:
     std::vector<rt::Pixel> pixels(HWND hwnd) {
         UpdateWindow(hwnd);
-        const rt::Canvas& c = *runtime().windows().find(hwnd)->surface;
+        const rt::Canvas& c = *runtime().user().windows().find(hwnd)->surface;
         std::vector<rt::Pixel> out;
         for (int y = 0; y < c.height(); ++y)
             for (int x = 0; x < c.width(); ++x) out.push_back(c.at(x, y));
@@ -356,9 +356,9 @@ protected:
 
 TEST_F(HelpPixels, ThePageScrollsUnderItsTitleAndStopsAtItsEnds) {
     ASSERT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
-    const HWND help = rt::find_help_window(runtime());
-    const rt::Rect client = runtime().windows().client_rect(*runtime().windows().find(help));
-    const rt::Rect window = runtime().windows().find(help)->rect;
+    const HWND help = rt::find_help_window(runtime().user());
+    const rt::Rect client = runtime().user().windows().client_rect(*runtime().user().windows().find(help));
+    const rt::Rect window = runtime().user().windows().find(help)->rect;
     const int width = window.width();
     const int title_row = client.top - window.top + 12;  // through the title's letters
     auto row = [&](const std::vector<rt::Pixel>& p, int y) {
@@ -390,14 +390,14 @@ TEST_F(HelpPixels, ThePageScrollsUnderItsTitleAndStopsAtItsEnds) {
 
 TEST_F(HelpPixels, AShortPageIsWhiteWithTheTitleInDarkAndDoesNotScroll) {
     ASSERT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, 4242), 0);
-    const HWND help = rt::find_help_window(runtime());
+    const HWND help = rt::find_help_window(runtime().user());
     const std::vector<rt::Pixel> before = pixels(help);
     key(help, VK_NEXT);
     key(help, VK_END);
     EXPECT_EQ(pixels(help), before);
     // The page's background is the window colour, and there is ink on it.
-    const rt::Window* w = runtime().windows().find(help);
-    const rt::Rect c = runtime().windows().client_rect(*w).offset(-w->rect.left, -w->rect.top);
+    const rt::Window* w = runtime().user().windows().find(help);
+    const rt::Rect c = runtime().user().windows().client_rect(*w).offset(-w->rect.left, -w->rect.top);
     const rt::Canvas& s = *w->surface;
     const rt::Pixel page = rt::Gdi::to_pixel(GetSysColor(COLOR_WINDOW));
     const rt::Pixel ink = rt::Gdi::to_pixel(GetSysColor(COLOR_WINDOWTEXT));

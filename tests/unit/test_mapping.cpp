@@ -247,7 +247,7 @@ TEST_F(Mapping, ShapesThatReachFarBeyondTheCanvasDrawTheirVisiblePart) {
 }
 
 TEST_F(Mapping, PensHaveTheirColourWidthAndStyle) {
-    const size_t objects = runtime().live_counts().gdi_objects;
+    const size_t objects = runtime().user().live_counts().gdi_objects;
     // The context's own pen: one black pixel wide, even when units are larger.
     square_onto(0, 0, 45, 45);
     line(0, 7, 15, 7);
@@ -288,7 +288,7 @@ TEST_F(Mapping, PensHaveTheirColourWidthAndStyle) {
     SelectObject(dc(), old);
     EXPECT_TRUE(DeleteObject(red));
     EXPECT_TRUE(DeleteObject(dash));
-    EXPECT_EQ(runtime().live_counts().gdi_objects, objects);
+    EXPECT_EQ(runtime().user().live_counts().gdi_objects, objects);
 }
 
 TEST_F(Mapping, APolygonIsFilledWithTheBrushAndOutlinedWithThePen) {

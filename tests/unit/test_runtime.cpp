@@ -54,7 +54,7 @@ TEST_F(Timers, DeliverOnTheVirtualClockWithoutABacklog) {
     EXPECT_EQ(ticks, (std::vector<DWORD>{250, 500, 750, 1000}));
     // A program that did not look at its queue for a long time gets one
     // tick, not all it missed.
-    runtime().timers().set(w, 8, 10, nullptr, runtime().now() - 1000);
+    runtime().user().timers().set(w, 8, 10, nullptr, runtime().user().now() - 1000);
     int due = 0;
     while (PeekMessage(&m, 0, WM_TIMER, WM_TIMER, PM_REMOVE))
         if (m.wParam == 8) ++due;
@@ -88,7 +88,7 @@ TEST_F(Queue, PostedMessagesComeBeforeInputAndCharactersFollowTheirKey) {
     pump();
     g_seen.clear();
     SetFocus(w);
-    runtime().deliver({rt::InputEvent::Kind::key_down, 'A', 'a'});
+    runtime().user().deliver({rt::InputEvent::Kind::key_down, 'A', 'a'});
     PostMessage(w, WM_USER, 1, 0);
     pump();
     ASSERT_EQ(g_seen.size(), 3u);
@@ -150,10 +150,10 @@ TEST_F(ScriptEnd, UnwindsNestedLoopsAndEndsTheRunWithItsCode) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "brivel: script ended while the program is still running\n");
     EXPECT_EQ(m.message, WM_QUIT);
     EXPECT_EQ(m.wParam, 3);
-    EXPECT_EQ(runtime().end_code(), 3);
+    EXPECT_EQ(runtime().user().end_code(), 3);
     EXPECT_NE(g_box_result, -2) << "the box's loop did not give back";
     EXPECT_TRUE(g_after_end.empty()) << "a message posted after the end was delivered";
-    EXPECT_EQ(runtime().now(), 100u);
+    EXPECT_EQ(runtime().user().now(), 100u);
 
     // Every look into the queue from now on finds the end, whatever it filters.
     EXPECT_FALSE(GetMessage(&m, w, WM_USER, WM_USER));
@@ -189,15 +189,15 @@ TEST_F(Resources, BitmapsAreFoundWithoutRegardToCase) {
     EXPECT_FALSE(LoadBitmap(instance(), "nosuchbmp"));
     EXPECT_TRUE(DeleteObject(lower));
     EXPECT_TRUE(DeleteObject(upper));
-    EXPECT_EQ(runtime().live_counts().gdi_objects, 0u);
+    EXPECT_EQ(runtime().user().live_counts().gdi_objects, 0u);
 }
 
 TEST_F(Resources, ProcInstancesOnlyForExportedProcedures) {
     FARPROC p = MakeProcInstance((FARPROC)ScreenSaverProc, instance());
     EXPECT_EQ(p, (FARPROC)ScreenSaverProc);
-    EXPECT_EQ(runtime().live_counts().proc_instances, 1u);
+    EXPECT_EQ(runtime().user().live_counts().proc_instances, 1u);
     FreeProcInstance(p);
-    EXPECT_EQ(runtime().live_counts().proc_instances, 0u);
+    EXPECT_EQ(runtime().user().live_counts().proc_instances, 0u);
     // DEFSCREENSAVERPROC is called directly and not exported.
     EXPECT_FALSE(MakeProcInstance((FARPROC)DEFSCREENSAVERPROC, instance()));
     EXPECT_EQ(GetProcAddress(instance(), "screensaverproc"), (FARPROC)ScreenSaverProc);
@@ -222,16 +222,16 @@ TEST_F(Drawing, AWindowInFrontIsNeverOverdrawn) {
     FillRect(dc, &screen, grey);
     ReleaseDC(back, dc);
     DeleteObject(grey);
-    runtime().flush();
+    runtime().user().flush();
     const rt::Canvas& shown = runtime().display().screen();
     EXPECT_EQ(shown.at(120, 120), 0xFFFFFFu);
     EXPECT_EQ(shown.at(99, 120), 0x808080u);
     EXPECT_EQ(shown.at(150, 150), 0x808080u);
     // Once the front window is gone, the picture behind shows.
     DestroyWindow(front);
-    runtime().flush();
+    runtime().user().flush();
     EXPECT_EQ(runtime().display().screen().at(120, 120), 0x808080u);
-    EXPECT_EQ(runtime().live_counts().dcs, 0u);
+    EXPECT_EQ(runtime().user().live_counts().dcs, 0u);
 }
 
 TEST_F(Drawing, SelectObjectGivesBackWhatItReplaced) {
@@ -278,7 +278,7 @@ TEST_F(Pointer, AWarpIsNotTakenForTheUsersMovement) {
     pump();
     std::vector<UINT> moves;
     SetCursorPos(100, 120);
-    runtime().deliver({rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, 100, 120});
+    runtime().user().deliver({rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, 100, 120});
     MSG m;
     while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
         if (m.message == WM_MOUSEMOVE) moves.push_back(m.message);
@@ -288,7 +288,7 @@ TEST_F(Pointer, AWarpIsNotTakenForTheUsersMovement) {
     EXPECT_EQ(p.x, 100);
     EXPECT_EQ(p.y, 120);
     // A real movement afterwards is one.
-    runtime().deliver({rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, 101, 120});
+    runtime().user().deliver({rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, 101, 120});
     int real = 0;
     while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) real += m.message == WM_MOUSEMOVE && m.hwnd == w;
     EXPECT_EQ(real, 1);

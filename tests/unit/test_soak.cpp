@@ -42,8 +42,7 @@ protected:
         m_sheet.emplace(std::move(dib->pixels));
         // Probes: the corners and edges of the picture and a scatter inside.
         std::mt19937 random(7);
-        for (int i = 0; i < 64; ++i)
-            m_probes.push_back({int(random() % FRAME_W), int(random() % FRAME_H)});
+        for (int i = 0; i < 64; ++i) m_probes.push_back({int(random() % FRAME_W), int(random() % FRAME_H)});
         for (int px : {0, 6, FRAME_W / 2, FRAME_W - 7, FRAME_W - 1})
             for (int py : {0, 6, FRAME_H / 2, FRAME_H - 7, FRAME_H - 1}) m_probes.push_back({px, py});
     }
@@ -59,10 +58,10 @@ TEST_F(Soak, AnHourOfBouncingFollowsTheRulesAndLeaksNothing) {
     char empty[] = "";
     ASSERT_TRUE(AppInit(hMainInstance, 0, SW_SHOWNORMAL, empty));
     pump();  // the title
-    const rt::LiveCounts before = runtime().live_counts();
+    const rt::LiveCounts before = runtime().user().live_counts();
 
     SendMessage(hMainWindow, WM_TIMER, BITMAP_TIMER, 0);  // the switch
-    runtime().flush();
+    runtime().user().flush();
     std::optional<Model> model;
     for (int dx : {1, -1})
         for (int dy : {1, -1})
@@ -71,13 +70,13 @@ TEST_F(Soak, AnHourOfBouncingFollowsTheRulesAndLeaksNothing) {
 
     for (int tick = 2; tick <= 36000; ++tick) {
         SendMessage(hMainWindow, WM_TIMER, BITMAP_TIMER, 0);
-        runtime().flush();
+        runtime().user().flush();
         model->tick();
         ASSERT_TRUE(model->x >= 0 && model->x <= 268 && model->y >= 0 && model->y <= 116);
         ASSERT_TRUE(shows(model->frame, model->x, model->y))
             << "tick " << tick << ": frame " << model->frame << " is not at (" << model->x << ", " << model->y << ")";
     }
-    const rt::LiveCounts after = runtime().live_counts();
+    const rt::LiveCounts after = runtime().user().live_counts();
     EXPECT_EQ(after.windows, before.windows);
     EXPECT_EQ(after.dcs, before.dcs);
     EXPECT_EQ(after.gdi_objects, before.gdi_objects);
@@ -85,6 +84,6 @@ TEST_F(Soak, AnHourOfBouncingFollowsTheRulesAndLeaksNothing) {
     EXPECT_EQ(after.timers, before.timers);
     DestroyWindow(hMainWindow);
     hMainWindow = 0;
-    EXPECT_EQ(runtime().live_counts().windows, 0u);
-    EXPECT_EQ(runtime().live_counts().timers, 0u);
+    EXPECT_EQ(runtime().user().live_counts().windows, 0u);
+    EXPECT_EQ(runtime().user().live_counts().timers, 0u);
 }

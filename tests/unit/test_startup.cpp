@@ -3,7 +3,7 @@
 // lacks; a fatal error of the run time ends through the fatal-exit message
 // with the error's text, and 255; a display whose input runs out ends the
 // run with its code.
-#include "kernel/startup.h"
+#include "runtime/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -82,4 +82,12 @@ private:
     PresentStats m_present_stats;
 };
 
+// BRIVEL_SCREEN (default 640x480) and BRIVEL_SCRIPT (a file, or "-" for
+// standard input) configure the headless display. Null, after one line on
+// stderr, when they are wrong.
+std::unique_ptr<Display> open_headless_display();
+// A headless display of the given size reading its script from `script`:
+// for tests that drive the runtime in process.
+std::unique_ptr<Display> make_headless_display(int width, int height, std::string script);
+
 }  // namespace rt

@@ -235,4 +235,9 @@ private:
     bool m_entered = false;  // the event before was the pointer entering the full-screen window
 };
 
+// The display on the desktop; BRIVEL_SCREEN=WxH asks for one window of that
+// size that stands for the whole screen, instead of the desktop itself.
+// Null, after one line on stderr, when no display can be opened.
+std::unique_ptr<Display> open_sdl_display();
+
 }  // namespace rt

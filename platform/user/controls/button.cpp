@@ -58,7 +58,7 @@ void redraw(HWND hwnd) {
     if (kind_of(button_style(hwnd)) == Kind::group) {
         // A group box is see-through: what lies under it is painted afresh
         // (the parent's background and the controls in the group).
-        const Window* w = Runtime::get().windows().find(hwnd);
+        const Window* w = User::get().windows().find(hwnd);
         if (w && w->is_child()) {
             const RECT r{int16_t(w->rect.left), int16_t(w->rect.top), int16_t(w->rect.right), int16_t(w->rect.bottom)};
             InvalidateRect(w->parent, &r, TRUE);
@@ -93,7 +93,7 @@ void click(HWND hwnd, ButtonState& s) {
 }
 
 std::string text_of(HWND hwnd) {
-    const Window* w = Runtime::get().windows().find(hwnd);
+    const Window* w = User::get().windows().find(hwnd);
     return w ? w->text : std::string();
 }
 

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "kernel/runtime.h"
+#include "user/user.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +25,7 @@ LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // use; null when the window does not exist.
 template <class S>
 S* control_state(HWND hwnd) {
-    Window* w = Runtime::get().windows().find(hwnd);
+    Window* w = User::get().windows().find(hwnd);
     if (!w) return nullptr;
     if (auto* s = dynamic_cast<S*>(w->control.get())) return s;
     w->control = std::make_unique<S>();

@@ -41,7 +41,7 @@ DWORD style_of(HWND hwnd) {
 }
 
 std::string& text_of(HWND hwnd) {
-    return Runtime::get().windows().find(hwnd)->text;
+    return User::get().windows().find(hwnd)->text;
 }
 
 // What the field shows for `text`.
@@ -281,7 +281,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_SETTEXT: {
             // Not the default's: the text may be a password, and it has a limit.
-            const char* text = static_cast<const char*>(Runtime::get().far_pointer(lParam));
+            const char* text = static_cast<const char*>(User::get().far_pointer(lParam));
             std::string value(text ? text : "", text ? std::min(std::strlen(text), size_t(s->limit)) : 0);
             store_text(hwnd, value);
             s->anchor = s->caret = 0;

@@ -28,11 +28,11 @@ HICON set_icon(HWND hwnd, HICON icon) {
     s->icon = icon;
     if (icon) {
         int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
-        if (const IconImage* image = Runtime::get().icons().find(icon)) {
+        if (const IconImage* image = User::get().icons().find(icon)) {
             cx = image->pixels.width();
             cy = image->pixels.height();
         }
-        const Window* w = Runtime::get().windows().find(hwnd);
+        const Window* w = User::get().windows().find(hwnd);
         if (w && (w->rect.width() != cx || w->rect.height() != cy))
             MoveWindow(hwnd, w->rect.left, w->rect.top, cx, cy, TRUE);
     }
@@ -71,7 +71,7 @@ void paint(HWND hwnd) {
         if (s.icon) DrawIcon(p.dc(), 0, 0, s.icon);
         return;
     }
-    const Window* w = Runtime::get().windows().find(hwnd);
+    const Window* w = User::get().windows().find(hwnd);
     if (!w) return;
     const std::string text = w->text;
     if (!IsWindowEnabled(hwnd)) SetTextColor(p.dc(), GetSysColor(COLOR_GRAYTEXT));
@@ -89,7 +89,7 @@ LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         case WM_CREATE:
             // An icon static's text names the icon in the program's resources.
             if (is_icon(hwnd)) {
-                const Window* w = Runtime::get().windows().find(hwnd);
+                const Window* w = User::get().windows().find(hwnd);
                 if (w && !w->text.empty())
                     if (HICON icon = LoadIcon(w->instance, w->text.c_str())) set_icon(hwnd, icon);
             }

@@ -1,4 +1,7 @@
-#include "display/display.h"
+#include "runtime/open_display.h"
+
+#include "display/headless/headless_display.h"
+#include "display/sdl/sdl_display.h"
 
 #include "kernel/echo.h"
 

@@ -1,9 +1,10 @@
-#include "kernel/startup.h"
+#include "runtime/startup.h"
 
 #include "kernel/utf8_to_cp1252.h"
 #include "kernel/instance_lock.h"
 #include "kernel/process_guard.h"
-#include "kernel/runtime.h"
+#include "runtime/open_display.h"
+#include "runtime/runtime.h"
 
 #include <cstdlib>
 #include <exception>
@@ -67,10 +68,10 @@ int run_program(int argc, char** argv) {
     std::vector<char> line = command_line(argc, argv);
     line.push_back(0);
     const int code = WINMAIN(runtime.module().instance(), previous, line.data(), SW_SHOWNORMAL);
-    runtime.flush();
+    runtime.user().flush();
     // A run whose input ran out ends with the display's code, whatever the
     // program returned as it unwound.
-    return runtime.end_code().value_or(code & 0xFF);
+    return runtime.user().end_code().value_or(code & 0xFF);
 }
 
 }  // namespace rt

@@ -1,4 +1,4 @@
-#include "gdi/compositor.h"
+#include "user/compositor.h"
 
 #include "user/window_manager.h"
 

@@ -1,18 +1,21 @@
-// The runtime: the one object that owns the state behind windows.h.
+// The window system: the state behind USER's part of windows.h.
 //
-// It holds the display, the module, the window manager, the message queue,
-// the timers, GDI's tables, the compositor and the input state, and it is
-// the display's host: input arrives here and becomes messages. The API
-// functions in user/, gdi/ and kernel/ reach it through Runtime::get().
+// It holds the window manager, the message queue, the timers, the
+// compositor, the activation and the input state, and it is the display's
+// host: input arrives here and becomes messages. It stands on the module
+// (resources, dialog templates), on GDI (which asks it where a window's
+// context draws) and on the display it presents to. The API functions in
+// user/ reach it through User::get().
 #pragma once
 
 #include <windows.h>
 
 #include "display/display.h"
-#include "gdi/compositor.h"
 #include "gdi/gdi.h"
+#include "kernel/installed.h"
 #include "kernel/module.h"
 #include "user/activation.h"
+#include "user/compositor.h"
 #include "user/help_state.h"
 #include "user/hook_chain.h"
 #include "user/icons.h"
@@ -55,14 +58,14 @@ struct InputState {
 // A pointer lent as a message's long parameter for the life of this object.
 class FarPointer {
 public:
-    FarPointer(class Runtime& rt, const void* p);
+    FarPointer(class User& rt, const void* p);
     ~FarPointer();
     FarPointer(const FarPointer&) = delete;
     FarPointer& operator=(const FarPointer&) = delete;
     LPARAM lparam() const { return m_token; }
 
 private:
-    class Runtime& m_rt;
+    class User& m_rt;
     LPARAM m_token;
 };
 
@@ -76,21 +79,18 @@ struct LiveCounts {
     size_t hooks = 0;
 };
 
-class Runtime final : public DisplayHost {
+class User final : public DisplayHost, public WindowSurfaces, public Installed<User> {
 public:
-    Runtime(std::unique_ptr<Display> display, const ModuleImage& image);
-    ~Runtime() override;
-    Runtime(const Runtime&) = delete;
-    Runtime& operator=(const Runtime&) = delete;
+    User(Display& display, Module& module, Gdi& gdi);
+    ~User() override;
 
-    static Runtime& get();
-    static Runtime* current() { return s_current; }
-
-    Display& display() { return *m_display; }
+    Display& display() { return m_display; }
     Module& module() { return m_module; }
     WindowManager& windows() { return m_windows; }
+    const WindowManager& windows() const { return m_windows; }
     MessageQueue& queue() { return m_queue; }
     Timers& timers() { return m_timers; }
+    const Timers& timers() const { return m_timers; }
     Gdi& gdi() { return m_gdi; }
     Compositor& compositor() { return m_compositor; }
     InputState& input() { return m_input; }
@@ -98,9 +98,12 @@ public:
     IconTable& icons() { return m_icons; }
     HelpState& help() { return m_help; }
     HookChain& msg_filters() { return m_msg_filters; }
+    const HookChain& msg_filters() const { return m_msg_filters; }
     std::map<std::string, UINT>& registered_messages() { return m_registered_messages; }
-    uint64_t now() { return m_display->now_ms(); }
-    Rect screen_rect() const { return {0, 0, m_display->width(), m_display->height()}; }
+    uint64_t now() { return m_display.now_ms(); }
+    Rect screen_rect() const { return {0, 0, m_display.width(), m_display.height()}; }
+    // What the program holds: windows, timers and hooks, and of GDI and the
+    // module, contexts, objects and callback instances.
     LiveCounts live_counts() const;
 
     // The message loop's core: the next message that passes the filter.
@@ -140,6 +143,10 @@ public:
     void screen_will_change() override;
     bool write_profile(const std::string& section, const std::string& key, const std::string& value) override;
 
+    // WindowSurfaces.
+    std::optional<DrawTarget> window_target(const DeviceContext& dc) override;
+    void surface_drawn(HWND top_level, const Rect& surface_rect) override;
+
 private:
     // Turns the next raw input (or a pending pointer check) into messages.
     bool process_raw_input();
@@ -151,14 +158,12 @@ private:
     WPARAM mouse_key_state() const;
     std::optional<MSG> take_paint(HWND filter);
 
-    static Runtime* s_current;
-
-    std::unique_ptr<Display> m_display;
-    Module m_module;
+    Display& m_display;
+    Module& m_module;
+    Gdi& m_gdi;
     WindowManager m_windows;
     MessageQueue m_queue;
     Timers m_timers;
-    Gdi m_gdi;
     Compositor m_compositor;
     InputState m_input;
     Activation m_activation{*this};

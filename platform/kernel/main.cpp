@@ -1,4 +1,0 @@
-// The process entry: everything else starts in run_program.
-#include "kernel/startup.h"
-
-int main(int argc, char** argv) { return rt::run_program(argc, argv); }
