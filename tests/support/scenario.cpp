@@ -31,7 +31,9 @@ std::string read_file(const fs::path& p) {
 
 }  // namespace
 
-Scenario::Scenario() {
+Scenario::Scenario() : Scenario(BRIVEL_PROGRAM) {}
+
+Scenario::Scenario(fs::path program) : m_program(std::move(program)) {
     std::random_device rd;
     m_dir = fs::temp_directory_path() / ("brivel-scenario-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(m_dir / "windir");
@@ -96,7 +98,7 @@ pid_t Scenario::spawn(const std::vector<std::string>& args, const std::string& s
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> argv_strings{BRIVEL_PROGRAM};
+    std::vector<std::string> argv_strings{m_program.string()};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argv_strings) argv.push_back(s.data());
@@ -112,7 +114,7 @@ pid_t Scenario::spawn(const std::vector<std::string>& args, const std::string& s
     // The script's files (dumps, snapshots) land in the scenario's folder.
     posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, BRIVEL_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, m_program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
@@ -124,7 +126,7 @@ Result Scenario::run(const std::vector<std::string>& args, const std::string& sc
     Result result;
     const pid_t pid = spawn(args, screen, env, script_path.string(), -1);
     if (pid < 0) {
-        result.err = "could not start " BRIVEL_PROGRAM;
+        result.err = "could not start " + m_program.string();
         return result;
     }
     result.exit_code = wait_child(pid, timeout_s);

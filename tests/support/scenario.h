@@ -1,7 +1,7 @@
 // Running the program as a user would, headless: a scenario has its own
 // Windows directory and runtime directory, writes a script, runs
-// build/brivel on it, and reads back the exit code, the dumps and the
-// snapshots the script asked for.
+// build/brivel (or another saver program of the build) on it, and reads
+// back the exit code, the dumps and the snapshots the script asked for.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -31,7 +31,8 @@ struct Image {
 
 class Scenario {
 public:
-    Scenario();
+    Scenario();  // runs build/brivel
+    explicit Scenario(std::filesystem::path program);
     ~Scenario();
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;
@@ -79,6 +80,7 @@ private:
     pid_t spawn(const std::vector<std::string>& args, const std::string& screen,
                 const std::map<std::string, std::string>& env, const std::string& script_path, int stdin_fd) const;
 
+    std::filesystem::path m_program;
     std::filesystem::path m_dir;
 };
 

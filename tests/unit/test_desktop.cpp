@@ -621,7 +621,8 @@ TEST(DesktopCommand, ListsTheSaversOfItsOwnFolderOrOfTheOneGiven) {
          {std::vector<std::string>{"list"}, std::vector<std::string>{"list", PROGRAM.parent_path().string()}}) {
         const Output o = run_command(args, scratch);
         EXPECT_EQ(o.code, 0) << o.err;
-        EXPECT_EQ(o.out, "Brivel Saver\n");
+        // build/brivel-blank, the second saver on the same shell, beside it.
+        EXPECT_EQ(o.out, "Blank Screen\nBrivel Saver\n");
         EXPECT_EQ(o.err, "");
     }
     const Output bad = run_command({"info", "/bin/sh", "extra"}, scratch);
@@ -653,6 +654,8 @@ TEST(DesktopCommand, TestAndSetupStartTheSaverWithTheirSwitches) {
         {{"setup", "Brivel Saver"}, 1},
         {{"test", "brivel saver"}, 0},
         {{"setup", "BRIVEL SAVER", PROGRAM.parent_path().string()}, 1},
+        {{"test", "Blank Screen"}, 0},
+        {{"setup", "Blank Screen"}, 1},
     };
     for (const auto& c : cases) {
         const Output o = run_command(c.args, scratch, env);
