@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "password fuzzer: the prompt ended with %d; the field held up to %d characters\n", result,
                      g_longest);
 
-    const rt::LiveCounts left = runtime->live_counts();
+    const rt::LiveCounts left = runtime->user().live_counts();
     if (g_verbose)
         std::fprintf(stderr, "password fuzzer: left %zu windows, %zu DCs, %zu GDI objects, %zu instances, %zu timers\n",
                      left.windows, left.dcs, left.gdi_objects, left.proc_instances, left.timers);

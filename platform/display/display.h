@@ -155,6 +155,23 @@ public:
     // While a window of the program holds the mouse capture, the pointer
     // keeps reporting to the program when it leaves the program's windows.
     virtual void capture_mouse(bool capture) { (void)capture; }
+
+    // Windows of the display's own that another program can be handed, by
+    // id as text (on X11 the X window's id, "0x1c00007"); nothing where the
+    // display has no windows of its own. The display's window that shows the
+    // top-level window `window`, once it is shown:
+    virtual std::optional<std::string> native_window(uint16_t window) {
+        (void)window;
+        return std::nullopt;
+    }
+    // A window made over `area` (surface coordinates) of the top-level
+    // window `window`, for another program to draw in, until end_host_window
+    // with the same key or the top-level window goes:
+    virtual std::optional<std::string> host_window(uint16_t window, uint16_t key, const Rect& area) {
+        (void)window, (void)key, (void)area;
+        return std::nullopt;
+    }
+    virtual void end_host_window(uint16_t key) { (void)key; }
 };
 
 }  // namespace rt

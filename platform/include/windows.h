@@ -812,6 +812,17 @@ HCURSOR WINAPI LoadCursor(HINSTANCE hinst, LPCSTR pszCursor);
 void WINAPI ClientToScreen(HWND hwnd, LPPOINT lppt);
 void WINAPI ScreenToClient(HWND hwnd, LPPOINT lppt);
 HWND WINAPI WindowFromPoint(POINT pt);
+/* An extension of this runtime, not a service of the platform: the id, as
+ * text, of a window of the display itself that another program can be handed
+ * (on X11 the X window's id, "0x1c00007"). For a top-level window, the
+ * display's window that shows it, e.g. to be the owner of another program's
+ * dialog (BRIVEL_OWNER_WINDOW). For a child window, a window of the display
+ * made over the child's client area for another program to draw in (a saver
+ * in embedded mode, started with XSCREENSAVER_WINDOW set to the id), which
+ * goes when the child is destroyed. Copied as GetWindowText copies; the count
+ * copied, 0 where the display has no windows of its own (the headless
+ * display) or the window is not shown yet. */
+int WINAPI GetDisplayWindowId(HWND hwnd, LPSTR lpszId, int cbId);
 
 /* ---- USER: messages ---- */
 BOOL WINAPI GetMessage(LPMSG lpmsg, HWND hwnd, UINT uMsgFilterMin, UINT uMsgFilterMax);

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,12 @@ public:
     void return_pointer(LPARAM token);
     void* far_pointer(LPARAM token) const;
 
+    // The id of the display's window for `hwnd` (GetDisplayWindowId): the
+    // top-level window's own, or one made over a child's client area, which
+    // goes with the child (window_removed).
+    std::optional<std::string> display_window_id(HWND hwnd);
+    void window_removed(HWND hwnd);
+
     // Marks a top-level window's surface rectangle as changed on the screen.
     void surface_changed(const Window& top, const Rect& surface_rect);
     // Presents what changed.
@@ -174,6 +181,7 @@ private:
     std::deque<InputEvent> m_raw_input;                 // input not yet turned into messages
     std::vector<const void*> m_lent;                    // far pointers by token slot
     std::optional<int> m_end_code;
+    std::set<uint16_t> m_host_windows;  // children that a window of the display stands over
 };
 
 }  // namespace rt

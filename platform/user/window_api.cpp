@@ -78,6 +78,7 @@ void remove_tree(User& rt, HWND hwnd) {
     rt.timers().kill_all(hwnd);
     rt.queue().forget_window(hwnd);
     rt.activation().forget(hwnd);
+    rt.window_removed(hwnd);
     if (w->is_child())
         if (Window* parent = rt.windows().find(w->parent)) std::erase(parent->children, hwnd);
     rt.windows().remove(hwnd);
