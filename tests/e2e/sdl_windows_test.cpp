@@ -5,6 +5,9 @@
 #include "display/sdl/sdl_display.h"
 #include "e2e/saver_fixture.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cstdlib>
 #include <thread>
 
@@ -152,6 +155,110 @@ TEST_F(SdlDisplayOnXvfb, AWindowCoveringTheScreenTurnsTheDesktopIntoOneComposedW
     shot = m_screen->connection().screenshot(error);
     ASSERT_TRUE(shot) << error;
     EXPECT_EQ(count_colour(*shot, rgb(192, 192, 192)), size_t(200 * 100));
+}
+
+// What the window system says of an X window: where it is, within which
+// parent, whether it is mapped, and the window it is transient for.
+struct XFacts {
+    bool exists = false;
+    ::Window parent = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+    ::Window transient_for = 0;
+};
+
+XFacts x_facts(::Display* d, unsigned long id) {
+    XFacts f;
+    XSync(d, False);
+    static bool failed;
+    failed = false;
+    XErrorHandler before = XSetErrorHandler([](::Display*, XErrorEvent*) -> int {
+        failed = true;
+        return 0;
+    });
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, ::Window(id), &a) && !failed) {
+        f.exists = true;
+        f.x = a.x, f.y = a.y, f.width = a.width, f.height = a.height;
+        f.viewable = a.map_state == IsViewable;
+        ::Window root = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, ::Window(id), &root, &f.parent, &children, &count) && children) XFree(children);
+        XGetTransientForHint(d, ::Window(id), &f.transient_for);
+    }
+    XSync(d, False);
+    XSetErrorHandler(before);
+    return f;
+}
+
+TEST_F(SdlDisplayOnXvfb, ItsWindowsAreHandedToOtherProgramsAndAnotherProgramsWindowOwnsItsDialogs) {
+    ::Display* x = XOpenDisplay(m_screen->name().c_str());
+    ASSERT_TRUE(x);
+    // Another program's window, which owns the windows this program shows
+    // without an owner of their own.
+    const ::Window foreign = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(x, foreign);
+    XSync(x, False);
+    char owner[24];
+    std::snprintf(owner, sizeof owner, "0x%lx", foreign);
+    setenv("BRIVEL_OWNER_WINDOW", owner, 1);
+
+    rt::Canvas pixels(200, 100, rt::rgb_pixel(192, 192, 192));
+    rt::TopWindow window;
+    window.id = 5;
+    window.rect = {100, 80, 300, 180};
+    window.pixels = &pixels;
+    window.title = "Window";
+    ASSERT_EQ(m_display->arrange({&window, 1}, window.id, false), rt::Presentation::windows);
+    settle();
+    unsetenv("BRIVEL_OWNER_WINDOW");
+
+    EXPECT_FALSE(m_display->native_window(6)) << "a window the display does not show has no window of it";
+    const std::optional<std::string> own = m_display->native_window(window.id);
+    ASSERT_TRUE(own);
+    const unsigned long own_id = std::stoul(*own, nullptr, 16);
+    const std::vector<XWindowInfo> shown = m_screen->connection().shown_windows();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].id, own_id) << "the id is not the window that shows it";
+    EXPECT_EQ(x_facts(x, own_id).transient_for, foreign) << "the dialog is not owned by the other program's window";
+
+    // A window over part of it, for another program to draw in.
+    const std::optional<std::string> hosted = m_display->host_window(window.id, 7, {20, 30, 120, 80});
+    ASSERT_TRUE(hosted);
+    const unsigned long hosted_id = std::stoul(*hosted, nullptr, 16);
+    XFacts f = x_facts(x, hosted_id);
+    ASSERT_TRUE(f.exists);
+    EXPECT_EQ(f.parent, own_id);
+    EXPECT_TRUE(f.x == 20 && f.y == 30 && f.width == 100 && f.height == 50 && f.viewable)
+        << f.x << "," << f.y << " " << f.width << "x" << f.height;
+    // Another program draws in it: what it draws stays when the window's
+    // own pixels are shown again around it.
+    GC gc = XCreateGC(x, hosted_id, 0, nullptr);
+    XSetForeground(x, gc, 0x00FF00);
+    XFillRectangle(x, hosted_id, gc, 0, 0, 100, 50);
+    XFreeGC(x, gc);
+    XSync(x, False);
+    const rt::Rect all{0, 0, 200, 100};
+    m_display->present_window(window, {&all, 1});
+    settle();
+    std::string error;
+    std::optional<Image> shot = m_screen->connection().screenshot(error);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_EQ(count_colour(*shot, rgb(0, 255, 0)), size_t(100 * 50));
+    EXPECT_EQ(count_colour(*shot, rgb(192, 192, 192)), size_t(200 * 100 - 100 * 50));
+
+    m_display->end_host_window(7);
+    EXPECT_FALSE(x_facts(x, hosted_id).exists) << "the window stayed after its end";
+    m_display->end_host_window(7);  // once more: nothing
+
+    // One that goes with the window it stands over.
+    const std::optional<std::string> second = m_display->host_window(window.id, 8, {0, 0, 10, 10});
+    ASSERT_TRUE(second);
+    ASSERT_EQ(m_display->arrange({}, 0, false), rt::Presentation::windows);
+    settle();
+    EXPECT_FALSE(x_facts(x, std::stoul(*second, nullptr, 16)).exists);
+    m_display->end_host_window(8);  // the display no longer has it: nothing happens
+    XCloseDisplay(x);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,9 @@ private:
         bool popup = false;
         bool whole_due = false;  // what it showed was lost (exposed)
         std::deque<Stale> stale;
+        // Windows of the display over parts of it, for other programs to
+        // draw in, by the runtime's key; they go with it.
+        std::map<uint16_t, unsigned long> hosted;
     };
 
 public:
@@ -101,6 +105,9 @@ public:
     void warp_cursor(int x, int y) override;
     void set_input_grab(bool grab) override;
     void capture_mouse(bool capture) override;
+    std::optional<std::string> native_window(uint16_t window) override;
+    std::optional<std::string> host_window(uint16_t window, uint16_t key, const Rect& area) override;
+    void end_host_window(uint16_t key) override;
 
 private:
     // The composed screen (sdl_display.cpp).
@@ -145,6 +152,11 @@ private:
     bool ours(Uint32 sdl_id) const;
     void expect_focus(Uint32 sdl_id);
     bool expected_focus(Uint32 sdl_id);
+
+    // Other programs' windows (sdl_host_windows.cpp): a window of the
+    // program that owns none is owned by BRIVEL_OWNER_WINDOW, when that
+    // names a window of the X server.
+    void own_by_foreign_window(SDL_Window* window);
 
     // Input (sdl_input.cpp): one SDL event, then everything queued behind it.
     void handle(DisplayHost& host, const SDL_Event& event);

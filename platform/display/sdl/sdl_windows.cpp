@@ -155,6 +155,7 @@ std::optional<SdlDisplay::Native> SdlDisplay::make_native(const TopWindow& t, co
     n.popup = t.popup;
     for (const Native& o : behind)
         if (o.window && o.id == t.owner) SDL_SetWindowModalFor(n.window.get(), o.window.get());
+    if (!t.owner && !t.popup) own_by_foreign_window(n.window.get());
     // The pixels go in before the window is shown, and are shown once
     // more when it is up (a hidden window shows nothing).
     show_pixels(n, t, std::span<const Rect>());
