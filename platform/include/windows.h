@@ -831,6 +831,15 @@ BOOL WINAPI TranslateMessage(const MSG FAR* lpmsg);
 LONG WINAPI DispatchMessage(const MSG FAR* lpmsg);
 BOOL WINAPI PostMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+/* An extension of this runtime, not a service of the platform: a message's
+ * long parameter is 32 bits here, too narrow for a pointer. SendMessagePointer
+ * sends a message whose long parameter is a pointer (CB_ADDSTRING's text,
+ * CB_GETLBTEXT's buffer, WM_SETTEXT's text), lent to the receiver for as
+ * long as it handles the message; the receiver reads it as the runtime's
+ * own controls do. */
+LRESULT WINAPI SendMessagePointer(HWND hwnd, UINT uMsg, WPARAM wParam, const void FAR* lpData);
+LRESULT WINAPI SendDlgItemMessagePointer(HWND hwndDlg, int idControl, UINT uMsg, WPARAM wParam,
+                                         const void FAR* lpData);
 void WINAPI PostQuitMessage(int nExitCode);
 UINT WINAPI RegisterWindowMessage(LPCSTR lpsz);
 DWORD WINAPI GetMessagePos(void);

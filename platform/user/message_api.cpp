@@ -68,6 +68,17 @@ LRESULT WINAPI SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return User::get().send(hwnd, message, wParam, lParam);
 }
 
+LRESULT WINAPI SendMessagePointer(HWND hwnd, UINT message, WPARAM wParam, const void* data) {
+    User& rt = User::get();
+    const rt::FarPointer p(rt, data);
+    return rt.send(hwnd, message, wParam, p.lparam());
+}
+
+LRESULT WINAPI SendDlgItemMessagePointer(HWND dialog, int id, UINT message, WPARAM wParam, const void* data) {
+    const HWND item = GetDlgItem(dialog, id);
+    return item ? SendMessagePointer(item, message, wParam, data) : 0;
+}
+
 void WINAPI PostQuitMessage(int code) {
     User::get().queue().post_quit(code);
 }
