@@ -538,6 +538,34 @@ TEST_F(Combos, LosingTheFocusClosesTheListAndIsNotified) {
     EXPECT_EQ(GetCapture(), HWND(0));
 }
 
+TEST_F(Combos, TheListNeverBecomesTheActiveWindow) {
+    HWND c = combo({"One", "Two"});
+    SetFocus(c);
+    key(VK_F4);
+    HWND list = dropped_list(runtime());
+    ASSERT_TRUE(list);
+    // The window that goes hands the activation on, but not to the list,
+    // which would take the focus from the combo.
+    ShowWindow(m_parent, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), HWND(0));
+    EXPECT_EQ(GetFocus(), c);
+    EXPECT_TRUE(dropped(c));
+    ShowWindow(m_parent, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), m_parent);
+    EXPECT_EQ(GetFocus(), c);
+    SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+    // A system key closes the list before the window hears it.
+    SetFocus(c);
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    m_notes.clear();
+    key_down(VK_MENU);
+    EXPECT_TRUE(dropped(c)) << "Alt alone leaves it";
+    key(VK_SPACE, ' ');
+    key_up(VK_MENU);
+    EXPECT_FALSE(dropped(c));
+    EXPECT_EQ(codes(), (std::vector<WORD>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+}
+
 // ---- The look ----
 
 TEST_F(Combos, FieldArrowAndListPaintAsTheyShould) {

@@ -580,7 +580,9 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
                 if (!(lParam & (1L << 30))) toggle_list(hwnd);
                 return 0;
             }
-            return DefWindowProc(hwnd, msg, wParam, lParam);
+            // Another system key (Alt+F4 closing the dialog, say) first closes the list.
+            if (wParam != VK_MENU) close_list(hwnd, Close::dismiss);
+            return IsWindow(hwnd) ? DefWindowProc(hwnd, msg, wParam, lParam) : 0;
         case WM_CHAR:
             if (BYTE(wParam) >= 0x20 && BYTE(wParam) != 0x7F) jump_to_character(hwnd, *s, BYTE(wParam));
             return 0;

@@ -7,8 +7,8 @@
 // The combo keeps everything (the entries, the choice, the entry marked in
 // the open list, how far the list is scrolled); the popup only paints it.
 // The focus and the mouse capture stay with the combo while the list is
-// down, so the popup never takes the activation, and every key and click
-// reaches the combo.
+// down, so that every key and click reaches the combo; the popup is
+// disabled, and never takes the activation.
 #pragma once
 
 #include "user/controls/control.h"

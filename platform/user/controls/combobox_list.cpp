@@ -49,17 +49,6 @@ void paint_list(HWND hwnd, HWND combo) {
     if (l.scrolls) paint_scroll_bar(p.dc(), l.bar);
 }
 
-// Mouse input that reaches the list itself (the combo holds the capture
-// while the list is down, so only when something took it away) goes on to
-// the combo, at the same place on the screen.
-void forward_mouse(HWND hwnd, HWND combo, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!combo || !IsWindow(combo)) return;
-    POINT pt{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
-    ClientToScreen(hwnd, &pt);
-    ScreenToClient(combo, &pt);
-    SendMessage(combo, msg, wParam, MAKELONG(WORD(pt.x), WORD(pt.y)));
-}
-
 }  // namespace
 
 int field_height(HWND combo, HFONT font) {
@@ -110,9 +99,11 @@ HWND make_combo_list(HWND combo, const ListLayout& l) {
     const Window* w = Runtime::get().windows().find(combo);
     if (!w) return 0;
     // Made with the combo as its parent, a popup is owned by the combo's
-    // top-level window, in front of which it stays.
-    HWND list = CreateWindowEx(WS_EX_TOPMOST, COMBO_LIST_CLASS, "", WS_POPUP | WS_BORDER, l.window.left, l.window.top,
-                               l.window.width(), l.window.height(), combo, 0, w->instance, nullptr);
+    // top-level window, in front of which it stays. It is disabled, so that
+    // it can never be the active window (when its owner goes, say): the
+    // combo holds the capture, and takes the mouse input for it.
+    HWND list = CreateWindowEx(WS_EX_TOPMOST, COMBO_LIST_CLASS, "", WS_POPUP | WS_BORDER | WS_DISABLED, l.window.left,
+                               l.window.top, l.window.width(), l.window.height(), combo, 0, w->instance, nullptr);
     if (ListState* ls = list ? control_state<ListState>(list) : nullptr) ls->combo = combo;
     return list;
 }
@@ -129,12 +120,6 @@ LRESULT CALLBACK combo_list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
             return TRUE;  // WM_PAINT paints it all
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_LBUTTONUP:
-            forward_mouse(hwnd, combo, msg, wParam, lParam);
-            return 0;
         case WM_DESTROY:
             if (combo) combo_list_gone(combo, hwnd);
             return 0;
