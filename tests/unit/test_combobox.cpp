@@ -296,6 +296,33 @@ TEST_F(Combos, SortedComboAddsInOrderAndRefusesEntriesPastItsStore) {
     EXPECT_EQ(add(big, ""), 32766) << "room again";
 }
 
+TEST_F(Combos, TakesTheHeightOfItsFieldAndLeavesTheRestToItsList) {
+    HWND c = combo({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+    auto height = [&] {
+        const RECT r = screen_rect(c);
+        return r.bottom - r.top;
+    };
+    EXPECT_EQ(height(), item_height(c) + 6) << "the text, two pixels above and below, and the frame";
+    HFONT big = CreateFont(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+    SendMessage(c, WM_SETFONT, big.value, TRUE);
+    const int ih = item_height(c);
+    ASSERT_GT(ih, 20);
+    EXPECT_EQ(height(), ih + 6) << "a new font, a new height";
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT l = screen_rect(dropped_list(runtime()));
+    EXPECT_EQ(l.bottom - l.top, (120 - (ih + 6) - 2) / ih * ih + 2) << "the room it was made with";
+    SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+    // Moved to another height by the program: the field stays, the list's room changes.
+    MoveWindow(c, 20, 20, 150, 200, TRUE);
+    EXPECT_EQ(height(), ih + 6);
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    l = screen_rect(dropped_list(runtime()));
+    EXPECT_EQ(l.bottom - l.top, std::min(10, (200 - (ih + 6) - 2) / ih) * ih + 2);
+    DestroyWindow(c);
+    DeleteObject(big);
+}
+
 // ---- The mouse ----
 
 TEST_F(Combos, APressDropsTheListWhichMarksWhereThePointerGoesAndAClickPicks) {
