@@ -42,6 +42,11 @@ json window_json(User& rt, const Window& w, bool child) {
         if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) j["checked"] = rt.send(w.hwnd, BM_GETCHECK, 0, 0) ? 1 : 0;
         if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) j["default"] = kind == BS_DEFPUSHBUTTON;
     }
+    // A combo box: its text is the chosen entry's; whether its list is down, and which entry (-1 for none).
+    if (w.window_class && equal_ignoring_case(w.window_class->name, "ComboBox")) {
+        j["dropped"] = rt.send(w.hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        j["selection"] = rt.send(w.hwnd, CB_GETCURSEL, 0, 0);
+    }
     // A help window: the help file and the topic it shows.
     if (const HelpPage* page = help_page_of(w))
         j["help"] = {

@@ -2,6 +2,7 @@
 // their escapes, memory options, named bitmaps, icons, dialog templates, the
 // preprocessor, script errors; and the module image that the build made
 // from bouncer.def and bouncer.rc.
+#include "dialog_template_format.h"
 #include "modimg/definition.h"
 #include "rc/compiler.h"
 #include "rc/error.h"
@@ -491,6 +492,33 @@ TEST_F(RcTest, DialogHeaderDefaultsMenuAndClass) {
     EXPECT_EQ(find(all, 5, 2)->data, captioned.b);
 }
 
+TEST_F(RcTest, ComboBoxStatementGivesTheComboClassAndItsType) {
+    const std::vector<Entry> all = compile(
+        "1 DIALOG 0, 0, 100, 100\nBEGIN\n"
+        "    COMBOBOX 101, 10, 20, 80, 60\n"
+        "    COMBOBOX 102, 10, 20, 80, 60, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL\n"
+        "    COMBOBOX 103, 10, 20, 80, 60, CBS_DROPDOWN\n"
+        "    COMBOBOX 104, 10, 20, 80, 60, WS_DISABLED | NOT WS_TABSTOP\n"
+        "    CONTROL \"\", 105, \"combobox\", CBS_DROPDOWNLIST, 1, 2, 3, 4\n"
+        "END\n");
+    TemplateBytes t;
+    t.w32(0x80880000).w8(5).w16(0).w16(0).w16(100).w16(100).text("").text("").text("");
+    // By default a simple combo that is a tab stop; a named type takes the
+    // place of CBS_SIMPLE (CBS_DROPDOWN is not made a drop-down list by it).
+    t.item(10, 20, 80, 60, 101, 0x50010001).w8(0x85).text("").w8(0);
+    t.item(10, 20, 80, 60, 102, 0x50210103).w8(0x85).text("").w8(0);
+    t.item(10, 20, 80, 60, 103, 0x50010002).w8(0x85).text("").w8(0);
+    t.item(10, 20, 80, 60, 104, 0x58000001).w8(0x85).text("").w8(0);
+    t.item(1, 2, 3, 4, 105, 0x50000003).w8(0x85).text("").w8(0);
+    EXPECT_EQ(find(all, 5, 1)->data, t.b);
+    // The dialog manager reads the class byte as the combo box's class.
+    const auto tmpl = formats::read_dialog_template(t.b);
+    ASSERT_TRUE(tmpl);
+    EXPECT_EQ(tmpl->items[0].class_name, "ComboBox");
+    EXPECT_NE(error_of("1 DIALOG 0, 0, 9, 9\nBEGIN\n COMBOBOX \"text\", 101, 1, 2, 3, 4\nEND\n"), "")
+        << "the statement takes no text";
+}
+
 // ---- Preprocessor ----
 
 TEST_F(RcTest, HeadersLendTheirDefinesAndConditionsChooseText) {
@@ -537,6 +565,7 @@ TEST(RcStyles, BuiltInConstantsMatchThePlatformHeader) {
         C(ES_CENTER),        C(ES_RIGHT),        C(ES_MULTILINE),       C(ES_UPPERCASE),   C(ES_LOWERCASE),
         C(ES_PASSWORD),      C(ES_AUTOVSCROLL),  C(ES_AUTOHSCROLL),     C(SS_LEFT),        C(SS_CENTER),
         C(SS_RIGHT),         C(SS_ICON),         C(SS_NOPREFIX),        C(IDOK),           C(IDCANCEL),
+        C(CBS_SIMPLE),       C(CBS_DROPDOWN),    C(CBS_DROPDOWNLIST),   C(CBS_SORT),       C(CBS_HASSTRINGS),
 #undef C
     };
     for (const auto& c : constants) {

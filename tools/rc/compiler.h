@@ -20,9 +20,12 @@
 // Dialog controls are CONTROL "text", id, class, style, x, y, cx, cy and the
 // short forms LTEXT, RTEXT, CTEXT, PUSHBUTTON, DEFPUSHBUTTON, GROUPBOX,
 // CHECKBOX, AUTOCHECKBOX, RADIOBUTTON, AUTORADIOBUTTON ("text", id, x, y,
-// cx, cy [, style]), EDITTEXT (id, x, y, cx, cy [, style]) and ICON ("text",
-// id, x, y [, cx, cy [, style]]). A control's style is added to its default
-// (WS_CHILD | WS_VISIBLE and the form's own bits); "NOT x" removes x. A
+// cx, cy [, style]), EDITTEXT and COMBOBOX (id, x, y, cx, cy [, style]) and
+// ICON ("text", id, x, y [, cx, cy [, style]]). A control's style is added to
+// its default (WS_CHILD | WS_VISIBLE and the form's own bits); "NOT x"
+// removes x. A combo box is CBS_SIMPLE | WS_TABSTOP by default, and a style
+// that names its type (CBS_DROPDOWN, CBS_DROPDOWNLIST) replaces CBS_SIMPLE,
+// since the type is a field of two bits rather than flags. A
 // dialog without STYLE is WS_POPUP | WS_BORDER | WS_SYSMENU, with
 // WS_CAPTION when it has a CAPTION; a STYLE is taken as written. FONT adds
 // DS_SETFONT.

@@ -20,7 +20,13 @@ struct ShortForm {
     Form form;
     uint8_t atom;
     uint32_t style;
+    // The bits of the default that make a field of its own (a combo box's
+    // type): a style that sets any of them sets the field, in place of the
+    // default's.
+    uint32_t field = 0;
 };
+
+constexpr uint32_t CBS_SIMPLE_ = 0x0001, CBS_TYPE_ = 0x0003;
 
 // The short control forms with their class and default style bits.
 constexpr ShortForm SHORT_FORMS[] = {
@@ -36,6 +42,7 @@ constexpr ShortForm SHORT_FORMS[] = {
     {"AUTORADIOBUTTON", Form::text, CLASS_BUTTON, 0x09},
     {"EDITTEXT", Form::edit, CLASS_EDIT, 0x00 | WS_BORDER_ | WS_TABSTOP_},
     {"ICON", Form::icon, CLASS_STATIC, 0x03},
+    {"COMBOBOX", Form::edit, CLASS_COMBOBOX, CBS_SIMPLE_ | WS_TABSTOP_, CBS_TYPE_},
 };
 
 }  // namespace
@@ -167,7 +174,10 @@ DialogItem ScriptParser::control() {
         item.cy = coordinate("height");
     }
     item.style = CONTROL_BASE | form->style;
-    if (accept_punct(",")) item.style = style(item.style);
+    if (accept_punct(",")) {
+        item.style = style(item.style & ~form->field);
+        if (!(item.style & form->field)) item.style |= form->style & form->field;
+    }
     return item;
 }
 

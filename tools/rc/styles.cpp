@@ -61,6 +61,12 @@ constexpr std::pair<std::string_view, uint32_t> CONSTANTS[] = {
     {"SS_RIGHT", 0x02},
     {"SS_ICON", 0x03},
     {"SS_NOPREFIX", 0x80},
+    // Combo box styles
+    {"CBS_SIMPLE", 0x0001},
+    {"CBS_DROPDOWN", 0x0002},
+    {"CBS_DROPDOWNLIST", 0x0003},
+    {"CBS_SORT", 0x0100},
+    {"CBS_HASSTRINGS", 0x0200},
     // Dialog command ids
     {"IDOK", 1},
     {"IDCANCEL", 2},

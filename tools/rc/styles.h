@@ -1,7 +1,7 @@
 // The constants that a resource script may use without including any
-// header: window, dialog, button, edit and static styles and the dialog
-// command ids, with the platform's values. A #define of the same name in the
-// script or in a header it includes takes precedence.
+// header: window, dialog, button, edit, static and combo box styles and the
+// dialog command ids, with the platform's values. A #define of the same name
+// in the script or in a header it includes takes precedence.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // their procedures share.
 #include "user/controls/controls.h"
 
+#include "user/controls/combobox.h"
 #include "user/controls/control.h"
 
 #include <algorithm>
@@ -11,7 +12,10 @@ namespace rt {
 
 void register_control_classes(WindowManager& windows) {
     const HCURSOR arrow = LoadCursor(0, IDC_ARROW);
-    for (auto [name, proc] : {std::pair{"Button", &button_proc}, {"Edit", &edit_proc}, {"Static", &static_proc}}) {
+    for (auto [name, proc] : {std::pair{"Button", &button_proc},
+                              {"Edit", &edit_proc},
+                              {"Static", &static_proc},
+                              {"ComboBox", &combobox_proc}}) {
         WindowClass cls;
         cls.name = name;
         cls.proc = proc;
@@ -19,6 +23,14 @@ void register_control_classes(WindowManager& windows) {
         cls.system = true;
         windows.register_class(std::move(cls));
     }
+    // The list a combo box drops.
+    WindowClass list;
+    list.name = COMBO_LIST_CLASS;
+    list.style = CS_SAVEBITS;
+    list.proc = combo_list_proc;
+    list.cursor = arrow;
+    list.system = true;
+    windows.register_class(std::move(list));
 }
 
 void repaint_control(HWND hwnd) {

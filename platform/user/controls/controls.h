@@ -1,5 +1,6 @@
-// The standard controls: the window classes "Button", "Edit" and "Static"
-// that dialog templates name. The runtime registers them when it starts.
+// The standard controls: the window classes "Button", "Edit", "Static" and
+// "ComboBox" that dialog templates name (with "ComboLBox", the list a combo
+// box drops). The runtime registers them when it starts.
 #pragma once
 
 namespace rt {
