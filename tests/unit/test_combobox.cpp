@@ -43,22 +43,22 @@ rt::Pixel sys_pixel(int index) {
 }
 
 // The list a combo dropped: the frontmost window of its class, or 0.
-HWND dropped_list(rt::Runtime& r) {
+HWND dropped_list(rt::User& r) {
     for (HWND h : r.windows().z_order())
         if (const rt::Window* w = r.windows().find(h); w && w->window_class && w->window_class->name == "ComboLBox")
             return h;
     return 0;
 }
 
-LRESULT send_text(rt::Runtime& r, HWND combo, UINT msg, WPARAM wParam, const char* text) {
-    rt::FarPointer p(r, text);
-    return SendMessage(combo, msg, wParam, p.lparam());
+LRESULT send_text(HWND combo, UINT msg, WPARAM wParam, const char* text) {
+    return SendMessagePointer(combo, msg, wParam, text);
 }
 
 class Combos : public RuntimeTest {
 protected:
     Combos() {
-        if (!runtime().windows().find_class("ComboBox")) rt::register_control_classes(runtime().windows());
+        if (!runtime().user().windows().find_class("ComboBox"))
+            rt::register_control_classes(runtime().user().windows());
         g_notes = &m_notes;
         WNDCLASS wc{};
         wc.lpfnWndProc = ParentProc;
@@ -89,7 +89,7 @@ protected:
         for (const char* e : entries) add(c, e);
         return c;
     }
-    LRESULT add(HWND c, const char* text) { return send_text(runtime(), c, CB_ADDSTRING, 0, text); }
+    LRESULT add(HWND c, const char* text) { return send_text(c, CB_ADDSTRING, 0, text); }
     int sel(HWND c) { return int(SendMessage(c, CB_GETCURSEL, 0, 0)); }
     bool dropped(HWND c) { return SendMessage(c, CB_GETDROPPEDSTATE, 0, 0) != 0; }
     std::string text(HWND c) {
@@ -128,14 +128,14 @@ protected:
     }
     void letter(char c) { key(uint16_t(std::toupper(static_cast<unsigned char>(c))), uint8_t(c)); }
     void input(const rt::InputEvent& e) {
-        runtime().deliver(e);
+        runtime().user().deliver(e);
         pump();
     }
 
     // Where things are on the screen, after painting everything.
     RECT screen_rect(HWND h) {
         pump();
-        runtime().flush();
+        runtime().user().flush();
         RECT r;
         GetWindowRect(h, &r);
         return r;
@@ -159,12 +159,12 @@ protected:
     }
     // The middle of row `row` of the dropped list, on the screen.
     POINT row_point(HWND c, int row) {
-        const RECT l = screen_rect(dropped_list(runtime()));
+        const RECT l = screen_rect(dropped_list(runtime().user()));
         return {int16_t(l.left + 20), int16_t(l.top + 1 + row * item_height(c) + item_height(c) / 2)};
     }
     // The row of the dropped list that shows the highlight, or -1.
     int marked_row(HWND c) {
-        const RECT l = screen_rect(dropped_list(runtime()));
+        const RECT l = screen_rect(dropped_list(runtime().user()));
         for (int y = l.top + 1; y < l.bottom - 1; ++y)
             if (at(l.left + 4, y) == sys_pixel(COLOR_HIGHLIGHT)) return (y - l.top - 1) / item_height(c);
         return -1;
@@ -183,24 +183,23 @@ TEST_F(Combos, EntriesAreAddedInsertedDeletedAndTheChoiceFollowsThem) {
     EXPECT_EQ(sel(c), CB_ERR);
     EXPECT_EQ(add(c, "Brivel"), 0);
     EXPECT_EQ(add(c, "apple"), 1) << "unsorted: at the end";
-    EXPECT_EQ(send_text(runtime(), c, CB_INSERTSTRING, 1, "Cherry"), 1);
-    EXPECT_EQ(send_text(runtime(), c, CB_INSERTSTRING, WPARAM(-1), "Date"), 3);
-    EXPECT_EQ(send_text(runtime(), c, CB_INSERTSTRING, 9, "Nowhere"), CB_ERR);
+    EXPECT_EQ(send_text(c, CB_INSERTSTRING, 1, "Cherry"), 1);
+    EXPECT_EQ(send_text(c, CB_INSERTSTRING, WPARAM(-1), "Date"), 3);
+    EXPECT_EQ(send_text(c, CB_INSERTSTRING, 9, "Nowhere"), CB_ERR);
     EXPECT_EQ(SendMessage(c, CB_ADDSTRING, 0, 0), CB_ERR) << "no text";
     ASSERT_EQ(SendMessage(c, CB_GETCOUNT, 0, 0), 4);
 
     char buf[32] = {};
-    rt::FarPointer p(runtime(), buf);
-    EXPECT_EQ(SendMessage(c, CB_GETLBTEXT, 1, p.lparam()), 6);
+    EXPECT_EQ(SendMessagePointer(c, CB_GETLBTEXT, 1, buf), 6);
     EXPECT_STREQ(buf, "Cherry");
     EXPECT_EQ(SendMessage(c, CB_GETLBTEXTLEN, 3, 0), 4);
-    EXPECT_EQ(SendMessage(c, CB_GETLBTEXT, 4, p.lparam()), CB_ERR);
+    EXPECT_EQ(SendMessagePointer(c, CB_GETLBTEXT, 4, buf), CB_ERR);
     EXPECT_EQ(SendMessage(c, CB_GETLBTEXTLEN, WPARAM(-1), 0), CB_ERR);
 
     // The choice is shown as the window's text.
     EXPECT_EQ(SendMessage(c, CB_SETCURSEL, 2, 0), 2);
     EXPECT_EQ(text(c), "apple");
-    EXPECT_EQ(send_text(runtime(), c, CB_INSERTSTRING, 0, "Aardvark"), 0);
+    EXPECT_EQ(send_text(c, CB_INSERTSTRING, 0, "Aardvark"), 0);
     EXPECT_EQ(sel(c), 3) << "the choice moves on with its entry";
     EXPECT_EQ(SendMessage(c, CB_DELETESTRING, 1, 0), 4) << "the entries left";
     EXPECT_EQ(sel(c), 2);
@@ -249,18 +248,18 @@ TEST_F(Combos, FindingIgnoresCaseStartsAfterTheGivenEntryAndWraps) {
         {CB_FINDSTRING, 99, "arrows", 3},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(send_text(runtime(), c, k.msg, WPARAM(k.start), k.text), k.found)
+        EXPECT_EQ(send_text(c, k.msg, WPARAM(k.start), k.text), k.found)
             << (k.msg == CB_FINDSTRING ? "prefix " : "exact ") << k.text << " after " << k.start;
 
-    EXPECT_EQ(send_text(runtime(), c, CB_SELECTSTRING, WPARAM(-1), "bou"), 1);
+    EXPECT_EQ(send_text(c, CB_SELECTSTRING, WPARAM(-1), "bou"), 1);
     EXPECT_EQ(sel(c), 1);
     EXPECT_EQ(text(c), "Bouncer");
-    EXPECT_EQ(send_text(runtime(), c, CB_SELECTSTRING, WPARAM(-1), "zz"), CB_ERR);
+    EXPECT_EQ(send_text(c, CB_SELECTSTRING, WPARAM(-1), "zz"), CB_ERR);
     EXPECT_EQ(sel(c), 1) << "a failed search leaves the choice";
     // Setting the text chooses the entry that is that text.
     SetWindowText(c, "ARROWS");
     EXPECT_EQ(sel(c), 3);
-    EXPECT_EQ(send_text(runtime(), c, WM_SETTEXT, 0, "Arr"), CB_ERR);
+    EXPECT_EQ(send_text(c, WM_SETTEXT, 0, "Arr"), CB_ERR);
     EXPECT_EQ(sel(c), 3);
     EXPECT_TRUE(m_notes.empty());
 }
@@ -269,12 +268,11 @@ TEST_F(Combos, SortedComboAddsInOrderAndRefusesEntriesPastItsStore) {
     HWND c = combo({"delta", "Bravo", "charlie", "alpha", "Charlie"}, CBS_SORT);
     const char* order[] = {"alpha", "Bravo", "charlie", "Charlie", "delta"};
     char buf[32];
-    rt::FarPointer p(runtime(), buf);
     for (int i = 0; i < 5; ++i) {
-        SendMessage(c, CB_GETLBTEXT, WPARAM(i), p.lparam());
+        SendMessagePointer(c, CB_GETLBTEXT, WPARAM(i), buf);
         EXPECT_STREQ(buf, order[i]) << i;
     }
-    EXPECT_EQ(send_text(runtime(), c, CB_INSERTSTRING, 0, "zulu"), 0) << "an insert goes where it is told";
+    EXPECT_EQ(send_text(c, CB_INSERTSTRING, 0, "zulu"), 0) << "an insert goes where it is told";
 
     // The texts share 64 KB, each with its terminating zero.
     HWND big = combo({}, 0, 102);
@@ -310,14 +308,14 @@ TEST_F(Combos, TakesTheHeightOfItsFieldAndLeavesTheRestToItsList) {
     ASSERT_GT(ih, 20);
     EXPECT_EQ(height(), ih + 6) << "a new font, a new height";
     SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
-    RECT l = screen_rect(dropped_list(runtime()));
+    RECT l = screen_rect(dropped_list(runtime().user()));
     EXPECT_EQ(l.bottom - l.top, (120 - (ih + 6) - 2) / ih * ih + 2) << "the room it was made with";
     SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
     // Moved to another height by the program: the field stays, the list's room changes.
     MoveWindow(c, 20, 20, 150, 200, TRUE);
     EXPECT_EQ(height(), ih + 6);
     SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
-    l = screen_rect(dropped_list(runtime()));
+    l = screen_rect(dropped_list(runtime().user()));
     EXPECT_EQ(l.bottom - l.top, std::min(10, (200 - (ih + 6) - 2) / ih) * ih + 2);
     DestroyWindow(c);
     DeleteObject(big);
@@ -337,7 +335,7 @@ TEST_F(Combos, APressDropsTheListWhichMarksWhereThePointerGoesAndAClickPicks) {
     EXPECT_EQ(GetCapture(), c);
     ASSERT_EQ(codes(), (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN}));
     EXPECT_FALSE(m_notes[1].dropped) << "the parent hears of it before the list drops";
-    HWND list = dropped_list(runtime());
+    HWND list = dropped_list(runtime().user());
     ASSERT_TRUE(list);
     EXPECT_EQ(GetActiveWindow(), m_parent) << "the list takes no activation";
     EXPECT_EQ(GetWindowWord(list, GWW_HWNDPARENT), m_parent.value) << "owned by the combo's window";
@@ -405,7 +403,7 @@ TEST_F(Combos, APressOutsideTheListClosesItWithoutAChangeAndGoesNoFurther) {
     ASSERT_TRUE(dropped(c));
     click_at(60, 28);
     EXPECT_FALSE(dropped(c));
-    EXPECT_EQ(dropped_list(runtime()), HWND(0));
+    EXPECT_EQ(dropped_list(runtime().user()), HWND(0));
     (void)button;
 }
 
@@ -415,7 +413,7 @@ TEST_F(Combos, TheListScrollsWhenItHoldsMoreThanFitsKeepingTheChoiceInView) {
     SetFocus(c);
     key(VK_F4);
     const RECT cr = screen_rect(c);
-    const RECT lr = screen_rect(dropped_list(runtime()));
+    const RECT lr = screen_rect(dropped_list(runtime().user()));
     const int rows = (120 - (cr.bottom - cr.top) - 2) / item_height(c);
     ASSERT_GT(rows, 1);
     ASSERT_LT(rows, 20);
@@ -542,7 +540,7 @@ TEST_F(Combos, LosingTheFocusClosesTheListAndIsNotified) {
     SetFocus(c);
     key(VK_F4);
     key(VK_DOWN);
-    HWND list = dropped_list(runtime());
+    HWND list = dropped_list(runtime().user());
     ASSERT_TRUE(list);
     m_notes.clear();
     SetFocus(other);
@@ -556,12 +554,12 @@ TEST_F(Combos, LosingTheFocusClosesTheListAndIsNotified) {
     key(VK_F4);
     EnableWindow(c, FALSE);
     EXPECT_FALSE(dropped(c));
-    EXPECT_EQ(dropped_list(runtime()), HWND(0));
+    EXPECT_EQ(dropped_list(runtime().user()), HWND(0));
     EnableWindow(c, TRUE);
     SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
     EXPECT_TRUE(dropped(c));
     DestroyWindow(c);
-    EXPECT_EQ(dropped_list(runtime()), HWND(0));
+    EXPECT_EQ(dropped_list(runtime().user()), HWND(0));
     EXPECT_EQ(GetCapture(), HWND(0));
 }
 
@@ -569,7 +567,7 @@ TEST_F(Combos, TheListNeverBecomesTheActiveWindow) {
     HWND c = combo({"One", "Two"});
     SetFocus(c);
     key(VK_F4);
-    HWND list = dropped_list(runtime());
+    HWND list = dropped_list(runtime().user());
     ASSERT_TRUE(list);
     // The window that goes hands the activation on, but not to the list,
     // which would take the focus from the combo.
@@ -631,7 +629,7 @@ TEST_F(Combos, FieldArrowAndListPaintAsTheyShould) {
 
     // Dropped: the list in its black border, the choice marked.
     key(VK_F4);
-    const RECT l = screen_rect(dropped_list(runtime()));
+    const RECT l = screen_rect(dropped_list(runtime().user()));
     const int ih = item_height(c);
     EXPECT_EQ(at(l.left, l.top + 5), black);
     EXPECT_EQ(at(l.right - 1, l.top + 5), black);
@@ -656,7 +654,7 @@ TEST_F(Combos, TheDumpShowsTheChoiceAndWhetherTheListIsDown) {
     HWND c = combo({"One", "Two"});
     SendMessage(c, CB_SETCURSEL, 1, 0);
     auto entry = [&] {
-        const nlohmann::json j = nlohmann::json::parse(runtime().dump_state());
+        const nlohmann::json j = nlohmann::json::parse(runtime().user().dump_state());
         for (const auto& w : j["windows"])
             for (const auto& child : w["children"])
                 if (child["hwnd"] == c.value) return child;
@@ -680,8 +678,7 @@ BOOL CALLBACK ComboDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             for (const char* e : {"Alpha", "Beta", "Gamma"}) {
-                rt::FarPointer p(rt::Runtime::get(), e);
-                SendDlgItemMessage(hDlg, 101, CB_ADDSTRING, 0, p.lparam());
+                SendDlgItemMessagePointer(hDlg, 101, CB_ADDSTRING, 0, e);
             }
             SendDlgItemMessage(hDlg, 101, CB_SETCURSEL, 0, 0);
             return TRUE;
@@ -719,10 +716,10 @@ protected:
             {{180, 10, 260, 34}, IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "Button", "OK"},
             {{180, 40, 260, 64}, IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, "Button", "Cancel"},
         };
-        HWND dlg = rt::make_dialog(runtime(), instance(), WS_POPUP | WS_CAPTION | DS_MODALFRAME, "", "Settings",
+        HWND dlg = rt::make_dialog(runtime().user(), instance(), WS_POPUP | WS_CAPTION | DS_MODALFRAME, "", "Settings",
                                    {100, 100, 380, 260}, 0, 0, false, controls, ComboDialog);
         if (!dlg) return -2;
-        return rt::run_dialog(runtime(), dlg, 0);
+        return rt::run_dialog(runtime().user(), dlg, 0);
     }
 };
 

@@ -88,12 +88,12 @@ int find_entry(const ComboState& s, int start, const std::string& text, bool exa
 }
 
 const char* text_param(LPARAM lParam) {
-    return static_cast<const char*>(Runtime::get().far_pointer(lParam));
+    return static_cast<const char*>(User::get().far_pointer(lParam));
 }
 
 // The field shows the chosen entry, which is also the window's text.
 void show_selection(HWND hwnd, const ComboState& s) {
-    if (Window* w = Runtime::get().windows().find(hwnd))
+    if (Window* w = User::get().windows().find(hwnd))
         w->text = valid(s, s.selection) ? s.items[size_t(s.selection)].text : "";
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -137,7 +137,7 @@ void lay_out_list(HWND hwnd, ComboState& s) {
 // room the dropped list may take.
 void fit_height(HWND hwnd) {
     ComboState* s = state(hwnd);
-    const Window* w = Runtime::get().windows().find(hwnd);
+    const Window* w = User::get().windows().find(hwnd);
     if (!s || !w) return;
     const int field = field_height(hwnd, s->font);
     if (w->rect.height() == field) return;
@@ -464,7 +464,7 @@ LRESULT dialog_code(const ComboState& s, LPARAM lParam) {
     LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
     if (s.list) {
         // Every key but Tab, which still moves the focus on (and so closes the list).
-        const MSG* m = static_cast<const MSG*>(Runtime::get().far_pointer(lParam));
+        const MSG* m = static_cast<const MSG*>(User::get().far_pointer(lParam));
         if (!m || !is_key(m->message) || m->wParam != VK_TAB) code |= DLGC_WANTMESSAGE;
     }
     return code;
@@ -487,7 +487,7 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     if (!s) return 0;
     switch (msg) {
         case WM_CREATE:
-            if (Window* w = Runtime::get().windows().find(hwnd)) {
+            if (Window* w = User::get().windows().find(hwnd)) {
                 s->dropped_height = w->rect.height();
                 w->text.clear();  // nothing is chosen yet
             }
@@ -495,7 +495,7 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         case WM_SIZE:
             // A height given from outside is the room of field and list together.
             if (!s->resizing) {
-                const Window* w = Runtime::get().windows().find(hwnd);
+                const Window* w = User::get().windows().find(hwnd);
                 if (w && w->rect.height() != field_height(hwnd, s->font)) {
                     s->dropped_height = w->rect.height();
                     fit_height(hwnd);
@@ -606,7 +606,7 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             return valid(*s, int16_t(wParam)) ? int16_t(wParam) : CB_ERR;
         case CB_GETLBTEXT: {
             const int i = int16_t(wParam);
-            char* buf = static_cast<char*>(Runtime::get().far_pointer(lParam));
+            char* buf = static_cast<char*>(User::get().far_pointer(lParam));
             if (!valid(*s, i) || !buf) return CB_ERR;
             const std::string& t = s->items[size_t(i)].text;
             std::memcpy(buf, t.c_str(), t.size() + 1);

@@ -68,7 +68,7 @@ ListLayout list_layout(HWND combo, const ComboState& s) {
     l.scrolls = count > fit;
     const int width = wr.right - wr.left;
     const int height = l.visible * l.item_height + 2;
-    const Rect screen = Runtime::get().screen_rect();
+    const Rect screen = User::get().screen_rect();
     int y = wr.bottom;
     if (y + height > screen.bottom && wr.top - height >= screen.top) y = wr.top - height;
     l.window = {wr.left, y, wr.left + width, y + height};
@@ -96,7 +96,7 @@ ListHit list_hit(const ListLayout& l, const ComboState& s, Point client) {
 }
 
 HWND make_combo_list(HWND combo, const ListLayout& l) {
-    const Window* w = Runtime::get().windows().find(combo);
+    const Window* w = User::get().windows().find(combo);
     if (!w) return 0;
     // Made with the combo as its parent, a popup is owned by the combo's
     // top-level window, in front of which it stays. It is disabled, so that
