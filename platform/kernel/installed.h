@@ -15,23 +15,25 @@ namespace rt {
 template <class Service>
 class Installed {
 public:
+    // The service's own constructor has run by the time anything can ask,
+    // so the cast is to what the object is by then.
     static Service& get() {
         if (!s_instance) no_runtime();
-        return *s_instance;
+        return *static_cast<Service*>(s_instance);
     }
-    static Service* current() { return s_instance; }
+    static Service* current() { return static_cast<Service*>(s_instance); }
 
     Installed(const Installed&) = delete;
     Installed& operator=(const Installed&) = delete;
 
 protected:
-    Installed() { s_instance = static_cast<Service*>(this); }
+    Installed() { s_instance = this; }
     ~Installed() {
-        if (s_instance == static_cast<Service*>(this)) s_instance = nullptr;
+        if (s_instance == this) s_instance = nullptr;
     }
 
 private:
-    static inline Service* s_instance = nullptr;
+    static inline Installed* s_instance = nullptr;
 };
 
 }  // namespace rt
