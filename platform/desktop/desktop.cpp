@@ -24,8 +24,8 @@ constexpr int FAILED = 1;
 constexpr int CANNOT_START = 126;  // found, but it could not be run
 constexpr const char* PROGRAM = "brivel-desktop";
 constexpr const char* USAGE =
-    "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | watch | install | "
-    "uninstall\n";
+    "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | settings [DIR] | watch | "
+    "install | uninstall\n";
 
 int usage(std::ostream& err) {
     err << USAGE;
@@ -88,7 +88,7 @@ std::filesystem::path this_executable(const std::filesystem::path& home) {
 }  // namespace
 
 int run_desktop(const std::vector<std::string>& args, const std::filesystem::path& home, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, SettingsEntry settings) {
     if (args.empty()) return usage(err);
     const std::string& command = args[0];
     const size_t extra = args.size() - 1;
@@ -101,6 +101,13 @@ int run_desktop(const std::vector<std::string>& args, const std::filesystem::pat
     if (command == "info" && extra == 1) return info(args[1], out, err);
     if ((command == "test" || command == "setup") && (extra == 1 || extra == 2))
         return start(args[1], command == "test" ? "/s" : "/c", extra == 2 ? fs::path(args[2]) : home, out, err);
+    if (command == "settings" && extra <= 1) {
+        if (!settings) {
+            err << PROGRAM << ": this build has no settings dialog\n";
+            return FAILED;
+        }
+        return settings(extra == 1 ? fs::path(args[1]) : home, err);
+    }
     if (command == "watch" && extra == 0) return run_watch(rt::windows_directory(), err);
     if (command == "install" && extra == 0) return install_autostart(this_executable(home), out, err);
     if (command == "uninstall" && extra == 0) return uninstall_autostart(out, err);

@@ -4,6 +4,7 @@
 //   brivel-desktop info FILE           a module's identity
 //   brivel-desktop test NAME [DIR]     starts the saver NAME with "/s"
 //   brivel-desktop setup NAME [DIR]    starts the saver NAME with "/c"
+//   brivel-desktop settings [DIR]      the screen-saver settings dialog
 //   brivel-desktop watch               starts the chosen saver when the
 //                                      session is idle (watcher.h)
 //   brivel-desktop install             starts the watcher with the session
@@ -14,6 +15,10 @@
 // so that the saver's exit code is the command's. A file that is not a
 // module gives one line on stderr and exit code 1; a wrong command line
 // gives the usage line and exit code 2.
+//
+// The settings dialog is a program of the runtime that the executable
+// brings (settings/run_settings.h) and hands in as `settings`; without it
+// the command says that it has none.
 #pragma once
 
 #include <filesystem>
@@ -25,10 +30,13 @@ namespace rt::desktop {
 
 constexpr int USAGE_ERROR = 2;
 
+// Runs the settings dialog on the savers of a folder; its exit code.
+using SettingsEntry = int (*)(const std::filesystem::path& dir, std::ostream& err);
+
 // `args` are the words after the command's name; `home` is the folder of
 // its executable. Returns the exit code; does not return when a saver is
 // started.
 int run_desktop(const std::vector<std::string>& args, const std::filesystem::path& home, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, SettingsEntry settings = nullptr);
 
 }  // namespace rt::desktop

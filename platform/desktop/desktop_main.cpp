@@ -1,6 +1,8 @@
 // The entry of brivel-desktop: the command line and the folder that the
-// executable lives in, handed to run_desktop.
+// executable lives in, handed to run_desktop with the settings dialog,
+// which only the executable links.
 #include "desktop/desktop.h"
+#include "desktop/settings/run_settings.h"
 
 #include <iostream>
 
@@ -19,5 +21,6 @@ std::filesystem::path folder_of_executable(const char* argv0) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return rt::desktop::run_desktop(args, folder_of_executable(argc > 0 ? argv[0] : nullptr), std::cout, std::cerr);
+    return rt::desktop::run_desktop(args, folder_of_executable(argc > 0 ? argv[0] : nullptr), std::cout, std::cerr,
+                                    rt::desktop::run_settings);
 }

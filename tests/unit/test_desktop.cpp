@@ -540,8 +540,8 @@ TEST(Desktop, ListsTheSaversOfAFolderByName) {
 
 TEST(Desktop, WrongCommandLinesGiveTheUsage) {
     const std::vector<std::vector<std::string>> cases = {
-        {},       {"frobnicate"},           {"LIST"},       {"list", "a", "b"}, {"info"}, {"info", "a", "b"},
-        {"test"}, {"setup", "a", "b", "c"}, {"help", "me"},
+        {},       {"frobnicate"},           {"LIST"},       {"list", "a", "b"},     {"info"}, {"info", "a", "b"},
+        {"test"}, {"setup", "a", "b", "c"}, {"help", "me"}, {"settings", "a", "b"},
     };
     for (const auto& args : cases) {
         const Output o = desktop(args);
@@ -549,14 +549,14 @@ TEST(Desktop, WrongCommandLinesGiveTheUsage) {
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(
             o.err,
-            "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | watch | install | "
-            "uninstall\n");
+            "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | settings [DIR] | "
+            "watch | install | uninstall\n");
     }
     const Output help = desktop({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out,
-              "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | watch | install | "
-              "uninstall\n");
+              "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | settings [DIR] | "
+              "watch | install | uninstall\n");
 }
 
 TEST(Desktop, AnUnknownSaverIsNotStarted) {
