@@ -285,33 +285,28 @@ TEST(SettingsDialog, TheArrowStepsTheDelayByOneWithinItsLimits) {
     s.open("wait 100\ndump open.json\nkey Escape\n");
     const json arrow = child(dialog_of(s.dump("open.json")), IDC_DELAYARROW);
     const std::string up = at(middle(arrow, -3)), down = at(middle(arrow, 3));
-    const std::string script =
-        "wait 100\n"
+    const std::vector<std::string> lines = {
+        "wait 100",
         // Two clicks up reach the upper limit, the third stays there.
-        "click left " +
-        up + "\ndump 98.json\nclick left " + up + "\nclick left " + up +
-        "\ndump top.json\n"
+        "click left " + up, "dump 98.json", "click left " + up, "click left " + up, "dump top.json",
         // Held on the lower half: one step at once, one 200 ms later and one
         // every 50 ms after that; nothing once released.
-        "move " +
-        down +
-        "\npress left\nwait 1000\nrelease left\ndump held.json\nwait 1000\ndump after.json\n"
+        "move " + down, "press left", "wait 1000", "release left", "dump held.json", "wait 1000", "dump after.json",
         // Held from 3 down to the lower limit, which holds.
-        "key Alt+d\ntype 3\nmove " +
-        down +
-        "\npress left\nwait 1000\nrelease left\ndump bottom.json\n"
+        "key Alt+d", "type 3", "move " + down, "press left", "wait 1000", "release left", "dump bottom.json",
+        // With Shift a click jumps to a limit.
+        "keydown Shift", "click left " + up, "keyup Shift", "dump jump.json",
         // A typed value out of range steps to the limit.
-        "key Alt+d\ntype 250\nclick left " +
-        up +
-        "\ndump typed.json\n"
-        "key Escape\n";
+        "key Alt+d", "type 250", "click left " + up, "dump typed.json", "key Escape"};
+    std::string script;
+    for (const std::string& line : lines) script += line + "\n";
     auto r = s.open(script);
     EXPECT_EQ(r.exit_code, CANCELLED) << r.err;
     const struct {
         const char* dump;
         const char* delay;
-    } expected[] = {{"98.json", "98"},    {"top.json", "99"},   {"held.json", "81"},
-                    {"after.json", "81"}, {"bottom.json", "1"}, {"typed.json", "99"}};
+    } expected[] = {{"98.json", "98"},    {"top.json", "99"},  {"held.json", "81"}, {"after.json", "81"},
+                    {"bottom.json", "1"}, {"jump.json", "99"}, {"typed.json", "99"}};
     for (const auto& e : expected) EXPECT_EQ(child(dialog_of(s.dump(e.dump)), IDC_DELAY)["text"], e.delay) << e.dump;
     EXPECT_EQ(s.dump("after.json")["live"]["timers"], 0) << "the press's repeats ended";
 }
