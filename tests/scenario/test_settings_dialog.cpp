@@ -294,8 +294,10 @@ TEST(SettingsDialog, TheArrowStepsTheDelayByOneWithinItsLimits) {
         "move " + down, "press left", "wait 1000", "release left", "dump held.json", "wait 1000", "dump after.json",
         // Held from 3 down to the lower limit, which holds.
         "key Alt+d", "type 3", "move " + down, "press left", "wait 1000", "release left", "dump bottom.json",
-        // With Shift a click jumps to a limit.
-        "keydown Shift", "click left " + up, "keyup Shift", "dump jump.json",
+        // The right button steps by one too; with Shift a click of either
+        // button jumps to the limit of its half.
+        "click right " + up, "dump right.json", "keydown Shift", "click left " + up, "dump jump.json",
+        "click right " + down, "keyup Shift", "dump down.json",
         // A typed value out of range steps to the limit.
         "key Alt+d", "type 250", "click left " + up, "dump typed.json", "key Escape"};
     std::string script;
@@ -305,8 +307,9 @@ TEST(SettingsDialog, TheArrowStepsTheDelayByOneWithinItsLimits) {
     const struct {
         const char* dump;
         const char* delay;
-    } expected[] = {{"98.json", "98"},    {"top.json", "99"},  {"held.json", "81"}, {"after.json", "81"},
-                    {"bottom.json", "1"}, {"jump.json", "99"}, {"typed.json", "99"}};
+    } expected[] = {{"98.json", "98"},    {"top.json", "99"},   {"held.json", "81"},
+                    {"after.json", "81"}, {"bottom.json", "1"}, {"right.json", "2"},
+                    {"jump.json", "99"},  {"down.json", "1"},   {"typed.json", "99"}};
     for (const auto& e : expected) EXPECT_EQ(child(dialog_of(s.dump(e.dump)), IDC_DELAY)["text"], e.delay) << e.dump;
     EXPECT_EQ(s.dump("after.json")["live"]["timers"], 0) << "the press's repeats ended";
 }

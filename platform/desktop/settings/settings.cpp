@@ -67,8 +67,10 @@ static HWND hFocusBeforeSetup = 0; /* gets the focus back when Setup ends */
 static int nPending = 0;           /* IDC_TEST or IDC_SETUP, to start as soon as no saver runs */
 static BOOL bReaping = FALSE;      /* the reap timer runs */
 
-/* Steps of one, whichever button presses; Shift jumps to a limit. */
-static ArrowScrollRecord asrDelay = {1, -1, 1, -1, MAXDELAY, MINDELAY, 0, 0, 0};
+/* Steps of one, whichever button presses; with Shift either button jumps
+ * to the limit of its half (the right button's jumps are the thumb codes,
+ * SB_THUMBPOSITION up and SB_THUMBTRACK down). */
+static ArrowScrollRecord asrDelay = {1, -1, 1, -1, MAXDELAY, MINDELAY, MAXDELAY, MINDELAY, 0};
 
 /* ---- Numbers ---- */
 
