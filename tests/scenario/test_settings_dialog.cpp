@@ -9,13 +9,14 @@
 // (standard input, here), of which it gets nothing, since a started saver's
 // standard input is /dev/null. So it runs until it is idle and ends with the
 // headless display's code 3, saying so on stderr, and the dialog, which
-// collects it from a timer, says that it ended with that code. Both lines
-// are the started program's own doing: the first shows that a saver program
-// ran, the second which one, with which switch, and that the dialog saw it
-// end.
+// collects it from a timer, says that it ended with that code. The first
+// line, the started program's own, shows that a saver program ran; the
+// second, the dialog's, which file it started with which switch, and that
+// the dialog saw it end. No hook of the program's is needed for either.
 #include "support/dumps.h"
 #include "support/scenario.h"
 
+#include "desktop/watch_settings.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ struct SettingsDialog : Scenario {
         s << in.rdbuf();
         return s.str();
     }
-    // A stored choice of `file` with the delay's seconds, or none.
+    // A stored choice of `file` with a delay of `seconds`.
     void store(const std::string& file, const std::string& seconds) const {
         write("win.ini", "[windows]\nScreenSaveActive=1\nScreenSaveTimeOut=" + seconds + "\n");
         write("system.ini", "[boot]\nSCRNSAVE.EXE=" + file + "\n");
@@ -221,6 +222,12 @@ TEST(SettingsDialog, OkStoresTheChoiceWhereTheWatcherReadsIt) {
     EXPECT_EQ(s.read("win.ini"), "[windows]\nScreenSaveTimeOut=300\nScreenSaveActive=1\n");
     EXPECT_EQ(s.read("system.ini"), "[boot]\nSCRNSAVE.EXE=" + s.saver("brivel") + "\n");
     EXPECT_EQ(r.err, "");
+    std::vector<std::string> problems;
+    const auto watched = rt::desktop::read_watch_settings(s.windir(), problems);
+    EXPECT_TRUE(watched.enabled());
+    EXPECT_EQ(watched.delay_seconds, 300u);
+    EXPECT_EQ(watched.saver, s.savers() / "brivel");
+    EXPECT_TRUE(problems.empty());
 
     // The dialog opens on it again.
     r = s.open("wait 100\ndump again.json\nkey Escape\n");
@@ -243,6 +250,7 @@ TEST(SettingsDialog, OkStoresTheChoiceWhereTheWatcherReadsIt) {
               "; the user's\n[windows]\nBeep=yes\nScreenSaveActive=0\nScreenSaveTimeOut=600\n\n"
               "[Desktop]\nWallpaper=(None)\n");
     EXPECT_EQ(s.read("system.ini"), system);
+    EXPECT_FALSE(rt::desktop::read_watch_settings(s.windir(), problems).enabled()) << "no saver starts";
 }
 
 TEST(SettingsDialog, CancelStoresNothing) {
