@@ -105,11 +105,6 @@ size_t caption_blue(const Image& shot, const Box& dialog) {
     return count_in(shot, {dialog.left, dialog.top, dialog.right, dialog.top + CAPTION_ROWS + 4}, ACTIVE_CAPTION);
 }
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // What the runtime shows with the configure dialog up, and with the
 // change-password dialog opened over it: the dumps and the screens of a
 // headless run of "/c" at the same screen size.

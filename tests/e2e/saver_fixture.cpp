@@ -27,12 +27,12 @@ std::filesystem::path source_dir() {
 // with it.
 constexpr unsigned WATCHDOG_SECONDS = 120;
 
+}  // namespace
+
 std::string file_text(const std::filesystem::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-}  // namespace
 
 Environment saver_environment(const TempDir& dir, const std::string& display) {
     Environment env = current_environment();

@@ -59,6 +59,9 @@ std::string converted_password(const std::string& password);
 // says where.
 std::string keep_screenshot(const Image& shot, const std::string& name);
 
+// What a file holds; empty when it cannot be read.
+std::string file_text(const std::filesystem::path& path);
+
 class SaverOnXvfb : public ::testing::Test {
 protected:
     void SetUp() override;

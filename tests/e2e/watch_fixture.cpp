@@ -14,11 +14,6 @@
 namespace e2e {
 namespace {
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // As the profile writer replaces a file: written aside, renamed over.
 void replace_file(const std::filesystem::path& path, const std::string& text) {
     const std::filesystem::path aside = path.string() + ".new";
