@@ -72,20 +72,10 @@ Icon draw_blank_icon() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out_dir, png_dir;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string arg = argv[i];
-        if (arg == "--out-dir")
-            out_dir = argv[i + 1];
-        else if (arg == "--png-dir")
-            png_dir = argv[i + 1];
-        else
-            out_dir.clear(), i = argc;
-    }
-    if (out_dir.empty() || argc % 2 == 0) {
-        std::cerr << "usage: brivel_artgen_blank --out-dir DIR [--png-dir DIR]\n";
-        return 2;
-    }
+    const std::optional<artgen::OutputFolders> folders = artgen::output_folders(argc, argv, "brivel_artgen_blank");
+    if (!folders) return 2;
+    const std::string& out_dir = folders->out_dir;
+    const std::string& png_dir = folders->png_dir;
     try {
         const Icon icon = draw_blank_icon();
         artgen::write_bytes((std::filesystem::path(out_dir) / "blank.ico").string(),

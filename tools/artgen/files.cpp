@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -131,6 +132,24 @@ void write_png(const std::string& path, const Indexed& p, int scale) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+}
+
+std::optional<OutputFolders> output_folders(int argc, char** argv, const char* program) {
+    OutputFolders folders;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (arg == "--out-dir")
+            folders.out_dir = argv[i + 1];
+        else if (arg == "--png-dir")
+            folders.png_dir = argv[i + 1];
+        else
+            folders.out_dir.clear(), i = argc;
+    }
+    if (folders.out_dir.empty() || argc % 2 == 0) {
+        std::cerr << "usage: " << program << " --out-dir DIR [--png-dir DIR]\n";
+        return std::nullopt;
+    }
+    return folders;
 }
 
 }  // namespace artgen

@@ -5,6 +5,7 @@
 #include "artgen/raster.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,14 @@ std::vector<uint8_t> ico_file(const Indexed& picture, const std::vector<bool>& t
 void write_png(const std::string& path, const Indexed& picture, int scale);
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Where an artwork program writes, from its command line
+// "--out-dir DIR [--png-dir DIR]"; nothing, after the usage line on
+// standard error, when the line is wrong.
+struct OutputFolders {
+    std::string out_dir;
+    std::string png_dir;  // empty: no PNG copies to look at
+};
+std::optional<OutputFolders> output_folders(int argc, char** argv, const char* program);
 
 }  // namespace artgen
