@@ -38,6 +38,16 @@ public:
     std::vector<rt::InputEvent> events;
 };
 
+// A grey window of 200x100 at (100, 80), showing `pixels`.
+rt::TopWindow grey_window(const rt::Canvas& pixels) {
+    rt::TopWindow window;
+    window.id = 5;
+    window.rect = {100, 80, 300, 180};
+    window.pixels = &pixels;
+    window.title = "Window";
+    return window;
+}
+
 class SdlDisplayOnXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,11 +92,7 @@ protected:
 
 TEST_F(SdlDisplayOnXvfb, ThePointerIsOnTheScreenWhereverTheWindowUnderItWas) {
     rt::Canvas pixels(200, 100, rt::rgb_pixel(192, 192, 192));
-    rt::TopWindow window;
-    window.id = 5;
-    window.rect = {100, 80, 300, 180};
-    window.pixels = &pixels;
-    window.title = "Window";
+    rt::TopWindow window = grey_window(pixels);
     ASSERT_EQ(m_display->arrange({&window, 1}, window.id, false), rt::Presentation::windows);
     settle();
     std::vector<XWindowInfo> shown = m_screen->connection().shown_windows();
@@ -204,11 +210,7 @@ TEST_F(SdlDisplayOnXvfb, ItsWindowsAreHandedToOtherProgramsAndAnotherProgramsWin
     setenv("BRIVEL_OWNER_WINDOW", owner, 1);
 
     rt::Canvas pixels(200, 100, rt::rgb_pixel(192, 192, 192));
-    rt::TopWindow window;
-    window.id = 5;
-    window.rect = {100, 80, 300, 180};
-    window.pixels = &pixels;
-    window.title = "Window";
+    rt::TopWindow window = grey_window(pixels);
     ASSERT_EQ(m_display->arrange({&window, 1}, window.id, false), rt::Presentation::windows);
     settle();
     unsetenv("BRIVEL_OWNER_WINDOW");
