@@ -814,6 +814,25 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCS
 int WINAPI GetProfileFailure(LPSTR lpszText, int cbText);
 void WINAPI FatalAppExit(UINT fuAction, LPCSTR lpszMessageText);
 
+/* Extensions of this runtime, not services of the platform: a saver started
+ * by a locker (a program that holds the screen locked while the saver draws
+ * in a window of its, such as the desktop's watcher) tells it how the run
+ * goes, and only its word opens the desk. Every call does nothing, and
+ * ReportToLocker returns FALSE, when no locker started the program. */
+#define LOCKER_UNLOCKED 1      /* the right password was typed */
+#define LOCKER_CLOSED 2        /* input closed a saver without password protection */
+#define LOCKER_WRONGPASSWORD 3 /* a wrong password was typed */
+BOOL WINAPI ReportToLocker(UINT uReport);
+/* The wrong passwords in a row that the lock has seen before this run, and in
+ * *lpdwWait the milliseconds until the next try may come (0 when it may come
+ * now); 0 and 0 without a locker. */
+int WINAPI GetLockerGuesses(DWORD FAR* lpdwWait);
+/* Why the keyboard or the pointer may be taken from a locked screen whatever
+ * the saver does (the X server set up to break grabs with a key chord), as
+ * one sentence copied as GetPrivateProfileString copies a value; the count
+ * copied, 0 when there is no such reason. */
+int WINAPI GetInputWarning(LPSTR lpszText, int cbText);
+
 /* ---- USER: classes and windows ---- */
 ATOM WINAPI RegisterClass(const WNDCLASS FAR* lpwc);
 BOOL WINAPI UnregisterClass(LPCSTR lpszClassName, HINSTANCE hInstance);
