@@ -2,6 +2,7 @@
 
 #include "kernel/utf8_to_cp1252.h"
 #include "kernel/instance_lock.h"
+#include "kernel/lock_channel.h"
 #include "kernel/process_guard.h"
 #include "runtime/open_display.h"
 #include "runtime/runtime.h"
@@ -58,6 +59,9 @@ void install_fatal_error_handler() {
 }
 
 int run_program(int argc, char** argv) {
+    // The locker's variables leave the environment before anything could
+    // start a child that would inherit them.
+    LockChannel::get();
     guard_process();
     install_fatal_error_handler();
     std::unique_ptr<Display> display = open_display();
