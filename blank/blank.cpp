@@ -31,6 +31,7 @@ char szPassword[16];
 char szDifferentPW[255];
 char szChangePW[30];
 char szBadOldPW[255];
+char szEmptyPW[255];
 char szHelpFile[13];
 char szNoHelpMemory[255];
 
@@ -59,6 +60,7 @@ void GetIniEntries(void) {
     LoadString(hMainInstance, IDS_DIFFERENTPW, szDifferentPW, sizeof(szDifferentPW));
     LoadString(hMainInstance, IDS_CHANGEPW, szChangePW, sizeof(szChangePW));
     LoadString(hMainInstance, IDS_BADOLDPW, szBadOldPW, sizeof(szBadOldPW));
+    LoadString(hMainInstance, IDS_EMPTYPW, szEmptyPW, sizeof(szEmptyPW));
     LoadString(hMainInstance, IDS_HELPFILE, szHelpFile, sizeof(szHelpFile));
     LoadString(hMainInstance, IDS_NOHELPMEMORY, szNoHelpMemory, sizeof(szNoHelpMemory));
 }
@@ -128,7 +130,6 @@ static void EndSetup(HWND hDlg, BOOL fResult) {
 BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     static HWND hSetPassword;
     static HWND hIDOK;
-    FARPROC fpDialog;
 
     (void)lParam;
 
@@ -162,6 +163,14 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             switch (wParam) {
                 case IDOK:
                     bPassword = (SHORT)IsDlgButtonChecked(hDlg, IDC_PWPROTECTED);
+                    /* Protection with no password would let an empty Enter
+                     * unlock the saver: the password is asked for first, and
+                     * without one the dialog stays and stores nothing. */
+                    if (bPassword && !PasswordStored()) {
+                        ChangePasswordDialog(hDlg);
+                        SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
+                        if (!PasswordStored()) return TRUE;
+                    }
                     if (!WriteProfileInt(szAppName, szIsPassword, bPassword)) {
                         /* Not stored: the dialog stays, to try again or cancel. */
                         SettingsNotSaved(hDlg);
@@ -182,10 +191,7 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
                     return FALSE;
 
                 case IDC_SETPASSWORD:
-                    fpDialog = MakeProcInstance((FARPROC)DLGCHANGEPASSWORD, hMainInstance);
-                    if (!fpDialog) return FALSE;
-                    DialogBox(hMainInstance, MAKEINTRESOURCE(IDD_CHANGEPASSWORD), hDlg, (DLGPROC)fpDialog);
-                    FreeProcInstance(fpDialog);
+                    ChangePasswordDialog(hDlg);
                     SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
                     return FALSE;
 

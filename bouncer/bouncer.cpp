@@ -35,6 +35,7 @@ char szPassword[16];
 char szDifferentPW[255];
 char szChangePW[30];
 char szBadOldPW[255];
+char szEmptyPW[255];
 char szHelpFile[13];
 char szNoHelpMemory[255];
 
@@ -69,6 +70,7 @@ void GetIniEntries(void) {
     LoadString(hMainInstance, IDS_DIFFERENTPW, szDifferentPW, sizeof(szDifferentPW));
     LoadString(hMainInstance, IDS_CHANGEPW, szChangePW, sizeof(szChangePW));
     LoadString(hMainInstance, IDS_BADOLDPW, szBadOldPW, sizeof(szBadOldPW));
+    LoadString(hMainInstance, IDS_EMPTYPW, szEmptyPW, sizeof(szEmptyPW));
     LoadString(hMainInstance, IDS_HELPFILE, szHelpFile, sizeof(szHelpFile));
     LoadString(hMainInstance, IDS_NOHELPMEMORY, szNoHelpMemory, sizeof(szNoHelpMemory));
 }
@@ -267,7 +269,6 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
     static HWND hSetPassword;
     static HWND hIDOK;
     static BOOL bLinesDecoded = FALSE;
-    FARPROC fpDialog;
 
     (void)lParam;
 
@@ -310,6 +311,14 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             switch (wParam) {
                 case IDOK:
                     bPassword = (SHORT)IsDlgButtonChecked(hDlg, IDC_PWPROTECTED);
+                    /* Protection with no password would let an empty Enter
+                     * unlock the saver: the password is asked for first, and
+                     * without one the dialog stays and stores nothing. */
+                    if (bPassword && !PasswordStored()) {
+                        ChangePasswordDialog(hDlg);
+                        SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
+                        if (!PasswordStored()) return TRUE;
+                    }
                     if (!WriteProfileInt(szAppName, szIsPassword, bPassword)) {
                         /* Not stored: the dialog stays, to try again or cancel. */
                         SettingsNotSaved(hDlg);
@@ -330,10 +339,7 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
                     return FALSE;
 
                 case IDC_SETPASSWORD:
-                    fpDialog = MakeProcInstance((FARPROC)DLGCHANGEPASSWORD, hMainInstance);
-                    if (!fpDialog) return FALSE;
-                    DialogBox(hMainInstance, MAKEINTRESOURCE(IDD_CHANGEPASSWORD), hDlg, (DLGPROC)fpDialog);
-                    FreeProcInstance(fpDialog);
+                    ChangePasswordDialog(hDlg);
                     SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
                     return FALSE;
             }

@@ -31,7 +31,8 @@ static BOOL bInvalidDone = FALSE; /* the notice has received its command */
 static FARPROC lpInvalidProc;
 
 /* Wrong passwords in a row at the prompt, and when the next try may come
- * (GetTickCount). */
+ * (GetTickCount). A saver that a locker started takes both from the lock
+ * (InitPasswordDelay), so that a saver started again keeps the wait. */
 #define FIRST_DELAY 1000L
 #define MAX_DELAY 30000L
 static int nWrongTries = 0;
@@ -122,6 +123,13 @@ static void StartTryDelay(void) {
     dwNextTry = GetTickCount() + (DWORD)lDelay;
 }
 
+void InitPasswordDelay(void) {
+    DWORD dwWait = 0;
+
+    nWrongTries = GetLockerGuesses(&dwWait);
+    dwNextTry = GetTickCount() + dwWait;
+}
+
 BOOL PasswordTryAllowed(void) {
     /* The difference, not the times themselves: the tick count wraps. */
     return nWrongTries == 0 || (LONG)(GetTickCount() - dwNextTry) >= 0;
@@ -168,6 +176,10 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE hInst) {
         EndDialog(hDlg, TRUE);
         return TRUE;
     }
+
+    /* The locker counts the guess before the notice shows: a saver that
+     * dies with the notice up has still spent it. */
+    ReportToLocker(LOCKER_WRONGPASSWORD);
 
     /* The flag goes up before the notice exists, so that the prompt lets its
      * own notice take the activation. */
@@ -377,6 +389,15 @@ static BOOL ConfirmPassword(HWND hDlg) {
         return FALSE;
     }
 
+    /* An empty password under protection would let an empty Enter unlock
+     * the saver: it is refused while the box is checked. */
+    if (bPassword && !szNew[0]) {
+        WipeConfirmBuffers(szOld, szNew, szRetype);
+        MessageBox(hDlg, szEmptyPW, szChangePW, MB_ICONHAND);
+        SetFocus(hNewEdit);
+        return FALSE;
+    }
+
     ConvertString(szNew);
     /* A password that was not stored is said at once, and the dialog stays
      * open with what was typed, to try again or cancel. */
@@ -389,6 +410,26 @@ static BOOL ConfirmPassword(HWND hDlg) {
     EndDialog(hDlg, TRUE);
     if (bHelpCalled) WinHelp(hDlg, szHelpFile, HELP_QUIT, 0);
     return TRUE;
+}
+
+BOOL PasswordStored(void) {
+    char szBuf[PASSWORDBUF];
+    BOOL fStored;
+
+    szBuf[0] = '\0';
+    GetPrivateProfileString(szScreenSaver, szPassword, "", szBuf, sizeof(szBuf), szIniFile);
+    fStored = szBuf[0] ? TRUE : FALSE;
+    SecureZeroMemory(szBuf, sizeof(szBuf));
+    return fStored;
+}
+
+void ChangePasswordDialog(HWND hDlg) {
+    FARPROC fpDialog;
+
+    fpDialog = MakeProcInstance((FARPROC)DLGCHANGEPASSWORD, hMainInstance);
+    if (!fpDialog) return;
+    DialogBox(hMainInstance, MAKEINTRESOURCE(IDD_CHANGEPASSWORD), hDlg, (DLGPROC)fpDialog);
+    FreeProcInstance(fpDialog);
 }
 
 static void ChangePasswordHelp(HWND hDlg) {

@@ -31,6 +31,7 @@
 #define IDS_APPNAME 1007 /* "Screen Saver." followed by the display name */
 #define IDS_NOHELPMEMORY 1008
 #define IDS_HELPFILE 1009 /* "control.hlp" */
+#define IDS_EMPTYPW 1010
 
 #define IDD_CHANGEPASSWORD 2000
 #define IDD_GETPASSWORD 2001
@@ -69,6 +70,7 @@ extern char szPassword[16];     /* key of the shared password */
 extern char szDifferentPW[255]; /* new and retyped passwords differ */
 extern char szChangePW[30];     /* caption of the change-password messages */
 extern char szBadOldPW[255];    /* old password is wrong */
+extern char szEmptyPW[255];     /* an empty new password under protection */
 extern char szHelpFile[13];     /* "control.hlp" */
 extern char szNoHelpMemory[255];
 extern char szNotSaved[120]; /* saver module's data: a wsprintf format, %s is GetProfileFailure's text */
@@ -107,6 +109,13 @@ BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
  * one past them, counted from the close of the notice; the right password
  * starts the count again. The prompt is not opened again meanwhile. */
 BOOL PasswordTryAllowed(void);
+/* Saver mode starts the count and the wait where the lock left them
+ * (GetLockerGuesses); none without a locker. */
+void InitPasswordDelay(void);
+/* TRUE when a password is stored (not missing, not empty). */
+BOOL PasswordStored(void);
+/* Runs the change-password dialog over the configure dialog hDlg. */
+void ChangePasswordDialog(HWND hDlg);
 
 /* ---- The arrow control ---- */
 /* A small up/down spin control of the class "cpArrow": a press on a half

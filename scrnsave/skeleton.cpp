@@ -93,6 +93,9 @@ BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrev, int nCmdShow, LPSTR lpCmdLine) {
     /* One saver at a time. */
     if (hPrev) return FALSE;
 
+    /* A saver started again by its locker keeps the wait of the lock. */
+    InitPasswordDelay();
+
     cls.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
     cls.lpfnWndProc = ScreenSaverProc;
     cls.cbClsExtra = 0;
@@ -129,14 +132,19 @@ BOOL DoConfigureDialog(HINSTANCE hInst, BOOL fOwned) {
 }
 
 /* TRUE when the saver may close: not protected, or the right password was
- * typed in the unlock prompt. The flag is read afresh at every attempt. */
+ * typed in the unlock prompt. The flag is read afresh at every attempt. A
+ * locker that started the saver hears which of the two it was before the
+ * saver closes; a refusal tells it nothing. */
 BOOL fnGetPassword(HWND hWnd) {
     HINSTANCE hInst;
     FARPROC fpDialog;
     int nResult;
 
     hInst = (HINSTANCE)GetWindowWord(hWnd, GWW_HINSTANCE);
-    if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile)) return TRUE;
+    if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile)) {
+        ReportToLocker(LOCKER_CLOSED);
+        return TRUE;
+    }
     /* Guessing is slowed down: the input that asks too early is spent. */
     if (!PasswordTryAllowed()) return FALSE;
 
@@ -146,7 +154,9 @@ BOOL fnGetPassword(HWND hWnd) {
     FreeProcInstance(fpDialog);
 
     /* -1 means the prompt could not be shown: refuse the close. */
-    return nResult == TRUE ? TRUE : FALSE;
+    if (nResult != TRUE) return FALSE;
+    ReportToLocker(LOCKER_UNLOCKED);
+    return TRUE;
 }
 
 /* Asks whether the saver may close and posts WM_CLOSE when it may. A refusal

@@ -288,9 +288,11 @@ TEST(ScreenSizes, EmptyIsTheDefaultAndTheLargestSidesAreTaken) {
 
 // ---- BRIVEL_WINDIR ----
 
-const std::string PROTECT = "wait 100\nkey Alt+p\nkey Enter\n";  // the configure dialog's box, then OK
-// The same where OK cannot store the flag: its notice dismissed, then Cancel.
-const std::string PROTECT_REFUSED = PROTECT + "key Enter\nkey Escape\n";
+// The configure dialog's box, then OK, and the password that OK asks for.
+const std::string PROTECT = "wait 100\nkey Alt+p\nkey Enter\ntype pw\nkey Tab\ntype pw\nkey Enter\n";
+// OK where it cannot store the flag (0, where none was read): its notice
+// dismissed, then Cancel.
+const std::string PROTECT_REFUSED = "wait 100\nkey Enter\nkey Enter\nkey Escape\n";
 
 // A Windows directory that does not exist: the saver runs on the defaults,
 // and the first write makes it, its owner's alone.
@@ -309,7 +311,7 @@ TEST(Windir, MissingIsMadeByTheFirstWrite) {
     EXPECT_EQ(mode_of(windir / "control.ini"), 0600u);
     std::ifstream in(windir / "control.ini", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, SECTION + "\nPWProtected=1\n");
+    EXPECT_EQ(text, "[ScreenSaver]\nPassword=" + scenario::stored_password("pw") + "\n\n" + SECTION + "\nPWProtected=1\n");
     EXPECT_EQ(s.run({"/s"}, "wait 100\nkey a\nkey Escape\n", "640x480", env).exit_code, STILL_RUNNING);
 }
 

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int CONFIGURED = 1;
 const std::string SECTION = "[Screen Saver.Brivel Saver]\n";
+const std::string PASSWORD = "[ScreenSaver]\nPassword=" + scenario::stored_password("old") + "\n\n";
 
 std::vector<json> dialogs(const json& dump) { return scenario::windows_of(dump, "#32770"); }
 
@@ -78,7 +79,7 @@ TEST_P(ConfigureWaysOut, WriteTheFlagOnlyOnOk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ConfigureWaysOut,
-    ::testing::Values(WayOut{"ok_checks", "", "key Alt+p\nkey Enter\n", SECTION + "PWProtected=1\n"},
+    ::testing::Values(WayOut{"ok_checks", PASSWORD, "key Alt+p\nkey Enter\n", PASSWORD + SECTION + "PWProtected=1\n"},
                       WayOut{"ok_unchecks_to_zero", SECTION + "PWProtected=1\n", "key Alt+p\nkey Enter\n",
                              SECTION + "PWProtected=0\n"},
                       WayOut{"ok_unchanged_still_writes", "", "key Enter\n", SECTION + "PWProtected=0\n"},
@@ -167,15 +168,26 @@ TEST(ChangePassword, ChangeModeNeedsTheOldPasswordFirst) {
     EXPECT_NE(s.read_ini().find("Password=" + scenario::stored_password("old")), std::string::npos) << "the password changed";
 }
 
-// The whole path: protect and set an empty password over an old one, then
-// the saver's prompt takes an empty field.
-TEST(ChangePassword, AnEmptyNewPasswordClearsItAndThePromptTakesAnEmptyField) {
+// An empty new password over an old one would leave a protection that an
+// empty Enter opens: it is refused, said, and the old password stays.
+TEST(ChangePassword, AnEmptyNewPasswordIsRefusedWhileProtected) {
     Scenario s;
-    s.write_ini(SECTION + "PWProtected=1\n\n[ScreenSaver]\nPassword=" + scenario::stored_password("old") + "\n");
-    auto r = s.run({"/c"}, OPEN_CHANGE + "type old\nkey Enter\nkey Enter\n");
+    const std::string before = SECTION + "PWProtected=1\n\n" + PASSWORD;
+    s.write_ini(before);
+    auto r = s.run({"/c"}, OPEN_CHANGE + "type old\nkey Enter\ndump box.json\nkey Enter\ndump back.json\nkey Escape\n"
+                                         "key Escape\n");
     EXPECT_EQ(r.exit_code, CONFIGURED) << r.err;
-    EXPECT_NE(s.read_ini().find("[ScreenSaver]\nPassword=\n"), std::string::npos) << s.read_ini();
-    EXPECT_EQ(s.run({"/s"}, "wait 100\nkey a\nkey Enter\n").exit_code, 0);
+    const json box = s.dump("box.json");
+    EXPECT_EQ(box["windows"][0]["text"], "Change Password");
+    EXPECT_EQ(message_of(box), "The value for New Password is empty. A password-protected screen saver needs a "
+                               "password.\n\nType a new password, or choose Cancel.");
+    const json back = s.dump("back.json");
+    const json change = dialogs(back).at(0);
+    EXPECT_EQ(change["text"], "Change Password") << "the dialog did not stay";
+    EXPECT_EQ(back["focus"], child(change, 105)["hwnd"]);
+    EXPECT_EQ(s.read_ini(), before);
+    EXPECT_EQ(s.run({"/s"}, "wait 100\nkey a\nkey Enter\nkey Enter\nwait 100\n").exit_code, 3)
+        << "an empty Enter opened the saver";
 }
 
 TEST(UserPath, ConfigureThenUnlock) {

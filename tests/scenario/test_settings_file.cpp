@@ -103,7 +103,7 @@ TEST_P(UnreadableSettings, TheConfigureDialogGivesNoticeAndOkIsRefused) {
     const fs::path ini = s.windir() / "control.ini";
     GetParam().make(ini);
     auto r = s.run({"/c"},
-                   "wait 100\ndump notice.json\nkey Enter\nkey Alt+p\nkey Enter\ndump refused.json\nkey Enter\n"
+                   "wait 100\ndump notice.json\nkey Enter\nkey Enter\ndump refused.json\nkey Enter\n"
                    "dump after.json\nkey Escape\n",
                    "640x480", {}, 10);
     ASSERT_EQ(r.exit_code, CONFIGURED) << r.err;
@@ -124,7 +124,7 @@ TEST_P(UnreadableSettings, TheConfigureDialogGivesNoticeAndOkIsRefused) {
                                        ".\n\nCorrect this, and then try again, or choose Cancel.");
     const json after = s.dump("after.json");
     ASSERT_EQ(after["windows"].size(), 1u);
-    EXPECT_EQ(child(after["windows"][0], 108)["checked"], 1) << "the dialog is as the user left it";
+    EXPECT_EQ(child(after["windows"][0], 108)["checked"], 0) << "the dialog is as the user left it";
     EXPECT_EQ(lines_of(r.err).at(0), unreadable_line(ini, GetParam().reason));
 }
 
@@ -166,7 +166,7 @@ public:
             return;
         }
         m_mounted = true;
-        std::ofstream(dir / "control.ini") << "[Screen Saver.Brivel Saver]\nPWProtected=0\n";
+        std::ofstream(dir / "control.ini") << "; the user's notes\n";
         std::ofstream fill(dir / "filler", std::ios::binary);
         const std::string block(4096, 'f');
         for (int i = 0; i < 64 && fill; ++i) fill.write(block.data(), block.size()).flush();
@@ -230,8 +230,9 @@ TEST_P(FailedWrites, AreSaidAndTheDialogStays) {
     const std::map<std::string, std::string> env = {{"BRIVEL_WINDIR", windir.string()}};
     const std::string dismiss_read_notice =
         GetParam().name == std::string("control_ini_is_a_folder") ? "key Enter\n" : "";
-    const std::string protect = "key Alt+p\n";  // a change, so that there is something to write
-    const std::string ok = "wait 100\n" + dismiss_read_notice + protect + "key Enter\ndump ok.json\nkey Enter\n" +
+    const std::string protect = "key Alt+p\n";  // for Set Password
+    // OK stores the flag, 0 where none is stored yet: a change.
+    const std::string ok = "wait 100\n" + dismiss_read_notice + "key Enter\ndump ok.json\nkey Enter\n" +
                            "dump kept.json\nkey Escape\n";
     auto r = s.run({"/c"}, ok, "640x480", env, 10);
     ASSERT_EQ(r.exit_code, CONFIGURED) << r.err;

@@ -111,6 +111,8 @@ pid_t Scenario::spawn(const std::vector<std::string>& args, const std::string& s
     else
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // A descriptor duplicated onto itself loses its close-on-exec flag.
+    for (const int fd : m_passed_fds) posix_spawn_file_actions_adddup2(&actions, fd, fd);
     // The script's files (dumps, snapshots) land in the scenario's folder.
     posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
     pid_t pid = 0;

@@ -44,6 +44,11 @@ public:
     std::string read_ini() const;
     bool ini_exists() const;
 
+    // Hands `fd` to every program this scenario runs from now on, open
+    // across exec under the same number (as a locker hands the saver its
+    // end of the channel).
+    void pass_fd(int fd) { m_passed_fds.push_back(fd); }
+
     // Runs the program with `args` on a headless screen of `screen` ("WxH")
     // with `script`; a run that does not end within `timeout_s` is killed
     // and reported as exit code -1.
@@ -82,6 +87,7 @@ private:
 
     std::filesystem::path m_program;
     std::filesystem::path m_dir;
+    std::vector<int> m_passed_fds;
 };
 
 // Reads a PNG file; an empty image when it cannot.

@@ -173,7 +173,10 @@ TEST(BouncerResources, StringTableHoldsTheTextsInBlocks63And64) {
               "Not enough memory to start Help.\n\nQuit one or more applications to increase available memory, and "
               "then try again.");
     EXPECT_EQ(b[1], "control.hlp");
-    for (int slot = 2; slot < 16; ++slot) EXPECT_EQ(b[size_t(slot)], "") << "string " << 1008 + slot;
+    EXPECT_EQ(b[2],
+              "The value for New Password is empty. A password-protected screen saver needs a password.\n\nType a "
+              "new password, or choose Cancel.");
+    for (int slot = 3; slot < 16; ++slot) EXPECT_EQ(b[size_t(slot)], "") << "string " << 1008 + slot;
 }
 
 TEST(BouncerResources, BitmapsAndIconHaveTheirNamesOptionsAndData) {
