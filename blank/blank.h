@@ -21,6 +21,9 @@
 /* Posted by the setup dialog to itself when the settings it read as it
  * opened could not be read: it shows the notice once it shows itself. */
 #define WM_READFAILED (WM_USER + 11)
+/* Posted by it when the window system lets the keyboard and the pointer be
+ * taken from a locked screen (GetInputWarning): that notice comes next. */
+#define WM_INPUTWARNING (WM_USER + 12)
 
 /* Settings */
 void GetIniEntries(void);

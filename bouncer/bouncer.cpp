@@ -41,6 +41,9 @@ char szNoHelpMemory[255];
 
 /* Why the settings could not be read when the configure dialog opened. */
 static char szReadFailure[300];
+/* Why a locked screen may be opened whatever the saver does, when there is
+ * a reason. */
+static char szInputWarning[300];
 
 SHORT bPassword;
 
@@ -96,6 +99,12 @@ static void NoticeUnreadableSettings(HWND hDlg) {
 
     wsprintf(szText, szUnreadable, (LPSTR)szReadFailure);
     MessageBox(hDlg, szText, szName, MB_OK | MB_ICONEXCLAMATION);
+}
+
+/* The notice that the window system can take the keyboard and the pointer
+ * from a locked screen. */
+static void NoticeInputWarning(HWND hDlg) {
+    MessageBox(hDlg, szInputWarning, szName, MB_OK | MB_ICONEXCLAMATION);
 }
 
 /* ---- Pictures ---- */
@@ -282,8 +291,13 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
         case WM_INITDIALOG:
             GetIniEntries();
             GetIniSettings();
-            /* The notice waits until the dialog shows, so that it stands over it. */
-            if (GetProfileFailure(szReadFailure, sizeof(szReadFailure))) PostMessage(hDlg, WM_READFAILED, 0, 0);
+            /* The notices wait until the dialog shows, so that they stand over
+             * it, and come one after the other. */
+            GetInputWarning(szInputWarning, sizeof(szInputWarning));
+            if (GetProfileFailure(szReadFailure, sizeof(szReadFailure)))
+                PostMessage(hDlg, WM_READFAILED, 0, 0);
+            else if (szInputWarning[0])
+                PostMessage(hDlg, WM_INPUTWARNING, 0, 0);
             /* The box has two states: any stored nonzero flag means
              * protected, as it does for the shell. */
             if (bPassword) bPassword = 1;
@@ -305,6 +319,11 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
 
         case WM_READFAILED:
             NoticeUnreadableSettings(hDlg);
+            if (szInputWarning[0]) PostMessage(hDlg, WM_INPUTWARNING, 0, 0);
+            return TRUE;
+
+        case WM_INPUTWARNING:
+            NoticeInputWarning(hDlg);
             return TRUE;
 
         case WM_COMMAND:

@@ -156,6 +156,17 @@ public:
     // keeps reporting to the program when it leaves the program's windows.
     virtual void capture_mouse(bool capture) { (void)capture; }
 
+    // Which display this is, as a person names it: on X11 the X display
+    // (":5", "host:1"; the screen left out, since one server's screens share
+    // its keyboard), on Wayland the compositor's socket. Programs on one
+    // display share it; no two displays do. Every display without a window
+    // system (the headless one) is the one named "headless".
+    virtual std::string display_name() const { return "headless"; }
+    // Why the keyboard or the pointer may be taken from the program whatever
+    // it does (the window system set up to break every grab with a key
+    // chord), as one sentence; empty when there is no such reason.
+    virtual std::string input_warning() { return {}; }
+
     // Windows of the display's own that another program can be handed, by
     // id as text (on X11 the X window's id, "0x1c00007"); nothing where the
     // display has no windows of its own. The display's window that shows the

@@ -1,7 +1,6 @@
 #include "kernel/instance_lock.h"
 
 #include "kernel/echo.h"
-#include "kernel/names.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -86,12 +85,25 @@ bool take_gate(int gate) {
     return false;
 }
 
+// The files' name for the display: what could lead out of the folder or
+// is no part of a plain name (a Wayland socket may be given as a path)
+// becomes '_'.
+std::string lock_name(std::string_view display) {
+    std::string name = "saver@";
+    for (const char c : display) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '-' || c == ':' || c == '_';
+        name += plain ? c : '_';
+    }
+    return name;
+}
+
 }  // namespace
 
-InstanceLock::InstanceLock(std::string_view program_name) {
+InstanceLock::InstanceLock(std::string_view display) {
     const int dir = lock_folder();
     if (dir < 0) return;  // nothing to lock: count this as the only instance
-    const std::string base = ascii_uppercase(program_name);
+    const std::string base = lock_name(display);
     int gate = open_lock(dir, base + ".gate");
     m_fd = open_lock(dir, base + ".instance");
     ::close(dir);

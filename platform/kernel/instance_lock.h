@@ -1,10 +1,11 @@
-// Whether another process of the same program is running.
+// Whether another screen saver runs on the same display.
 //
-// Every process of the program holds a shared lock on one file in the
-// user's runtime directory for as long as it runs; the kernel drops the
-// lock when the process ends, even by a crash. A starting process learns
-// whether any other holds it by trying, under a short exclusive gate lock,
-// to take the lock exclusively.
+// Every saver holds a shared lock on one file in the user's runtime
+// directory for as long as it runs; the file is named after the display,
+// not the program, so that savers of every module find one another. The
+// kernel drops the lock when the process ends, even by a crash. A starting
+// saver learns whether any other holds it by trying, under a short
+// exclusive gate lock, to take the lock exclusively.
 //
 // The files lie in a folder that only the user can change: $XDG_RUNTIME_DIR,
 // or /tmp/brivel-UID, either one only when it is the user's own with no
@@ -20,7 +21,8 @@ namespace rt {
 
 class InstanceLock {
 public:
-    explicit InstanceLock(std::string_view program_name);
+    // `display`: the display's name (Display::display_name).
+    explicit InstanceLock(std::string_view display);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

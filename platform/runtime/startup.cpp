@@ -1,15 +1,19 @@
 #include "runtime/startup.h"
 
-#include "kernel/utf8_to_cp1252.h"
 #include "kernel/instance_lock.h"
 #include "kernel/lock_channel.h"
 #include "kernel/process_guard.h"
+#include "kernel/names.h"
+#include "kernel/utf8_to_cp1252.h"
 #include "runtime/open_display.h"
 #include "runtime/runtime.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -32,6 +36,24 @@ std::vector<char> command_line(int argc, char** argv) {
     auto converted = utf8_text_to_cp1252(line);
     if (auto* text = std::get_if<std::string>(&converted)) line = *text;
     return {line.begin(), line.end()};
+}
+
+// Whether the program runs as a screen saver that counts as the display's
+// one: the whole command line a saver's switch, as the desktop starts a
+// saver ("/s", "-s" or "s", in any case), and the program not a preview in
+// another program's window (XSCREENSAVER_WINDOW) unless that program is a
+// locker, whose window is the locked screen itself.
+bool counts_as_the_displays_saver(std::string_view line) {
+    const bool saver = equal_ignoring_case(line, "/s") || equal_ignoring_case(line, "-s") ||
+                       equal_ignoring_case(line, "s");
+    const char* host = std::getenv("XSCREENSAVER_WINDOW");
+    const bool preview = host && *host && !LockChannel::get();
+    return saver && !preview;
+}
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "brivel: %s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 // The run time's last word: the error's text in the fatal-exit message.
@@ -67,9 +89,21 @@ int run_program(int argc, char** argv) {
     std::unique_ptr<Display> display = open_display();
     if (!display) return TASK_INIT_FAILED;
     Runtime runtime(std::move(display), g_module_image);
-    InstanceLock lock(runtime.module().name());
-    const HINSTANCE previous = lock.other_running() ? HINSTANCE(OTHER_INSTANCE_HANDLE) : HINSTANCE(0);
     std::vector<char> line = command_line(argc, argv);
+    // A second saver on the display is told of the first (the shell then
+    // ends at once); nothing else takes part in the count.
+    std::optional<InstanceLock> lock;
+    HINSTANCE previous = 0;
+    if (counts_as_the_displays_saver({line.data(), line.size()})) {
+        const std::string name = runtime.display().display_name();
+        lock.emplace(name);
+        if (lock->other_running()) {
+            previous = HINSTANCE(OTHER_INSTANCE_HANDLE);
+            say("a screen saver already runs on the display " + name);
+        } else if (const std::string warning = runtime.display().input_warning(); !warning.empty()) {
+            say(warning);
+        }
+    }
     line.push_back(0);
     const int code = WINMAIN(runtime.module().instance(), previous, line.data(), SW_SHOWNORMAL);
     runtime.user().flush();

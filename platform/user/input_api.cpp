@@ -2,6 +2,8 @@
 #include "user/user.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 using rt::User;
 
@@ -73,4 +75,15 @@ void WINAPI SetCursorPos(int x, int y) {
 int WINAPI GetKeyState(int vk) {
     const bool down = User::get().input().keys[size_t(vk & 0xFF)];
     return down ? int(int16_t(0x8000)) : 0;
+}
+
+// An extension of this runtime (windows.h): the display's reason why a
+// grab may be broken, copied as GetPrivateProfileString copies a value.
+int WINAPI GetInputWarning(LPSTR lpszText, int cbText) {
+    if (!lpszText || cbText <= 0) return 0;
+    const std::string text = User::get().display().input_warning();
+    const size_t n = std::min(text.size(), static_cast<size_t>(cbText - 1));
+    std::memcpy(lpszText, text.data(), n);
+    lpszText[n] = 0;
+    return static_cast<int>(n);
 }

@@ -44,7 +44,7 @@ private:
 // the saver's two lock files, theirs too.
 void squat(const fs::path& dir, mode_t mode) {
     fs::create_directories(dir);
-    for (const char* name : {"BRIVEL.instance", "BRIVEL.gate"}) {
+    for (const char* name : {"saver@headless.instance", "saver@headless.gate"}) {
         const fs::path file = dir / name;
         const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0666);
         ASSERT_GE(fd, 0);
@@ -59,16 +59,17 @@ const std::string SCRIPT = "wait 100\ndump d.json\n";
 
 }  // namespace
 
-// The lock files are named after the module: the names squatted below are
-// the ones a saver uses, as a held lock in a folder of our own shows.
+// The lock files are named after the display: the names squatted below are
+// the ones a saver on the headless display uses, as a held lock in a folder
+// of our own shows.
 TEST(InstanceLock, ASecondSaverInAPrivateFolderEndsAtOnce) {
     Scenario s;
     const fs::path run = s.dir() / "run";
-    HeldLock held(run / "BRIVEL.instance", LOCK_SH);
+    HeldLock held(run / "saver@headless.instance", LOCK_SH);
     ASSERT_TRUE(held.ok());
     auto r = s.run({"/s"}, SCRIPT);
     EXPECT_EQ(r.exit_code, ENDED_AT_ONCE) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "brivel: a screen saver already runs on the display headless\n");
 }
 
 struct Squat {
@@ -97,7 +98,7 @@ TEST_P(Squatted, FolderDoesNotStopTheSaver) {
     if (c.mine) {
         ASSERT_EQ(::chown(dir.c_str(), geteuid(), getegid()), 0);
     }
-    HeldLock held(dir / (c.held == LOCK_SH ? "BRIVEL.instance" : "BRIVEL.gate"), c.held);
+    HeldLock held(dir / (c.held == LOCK_SH ? "saver@headless.instance" : "saver@headless.gate"), c.held);
     ASSERT_TRUE(held.ok());
     // The fallback folder is looked for in $TMPDIR, here the scenario's own.
     const std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", c.in_xdg ? dir.string() : ""},
@@ -128,7 +129,7 @@ TEST(InstanceLock, TheFallbackFolderStillFindsTheFirstSaver) {
     fs::permissions(fallback, fs::perms::owner_all, fs::perm_options::replace);
     const fs::path xdg = s.dir() / "xdg";
     squat(xdg, 0700);
-    HeldLock held(fallback / "BRIVEL.instance", LOCK_SH);
+    HeldLock held(fallback / "saver@headless.instance", LOCK_SH);
     ASSERT_TRUE(held.ok());
     auto r = s.run({"/s"}, SCRIPT, "640x480", {{"XDG_RUNTIME_DIR", xdg.string()}, {"TMPDIR", tmp.string()}}, 10);
     EXPECT_EQ(r.exit_code, ENDED_AT_ONCE) << r.err;
@@ -146,14 +147,14 @@ TEST(InstanceLock, AMissingFallbackFolderIsMadePrivate) {
     const fs::path made = tmp / ("brivel-" + std::to_string(geteuid()));
     ASSERT_EQ(::stat(made.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_TRUE(fs::exists(made / "BRIVEL.instance"));
+    EXPECT_TRUE(fs::exists(made / "saver@headless.instance"));
 }
 
 // A gate that stays held (by one of the user's own programs gone wrong)
 // holds a start up only for a moment.
 TEST(InstanceLock, AGateThatStaysHeldDoesNotHangTheStart) {
     Scenario s;
-    HeldLock held(s.dir() / "run" / "BRIVEL.gate", LOCK_EX);
+    HeldLock held(s.dir() / "run" / "saver@headless.gate", LOCK_EX);
     ASSERT_TRUE(held.ok());
     auto r = s.run({"/s"}, SCRIPT, "640x480", {}, 10);
     EXPECT_EQ(r.exit_code, STILL_RUNNING) << r.err;

@@ -37,6 +37,30 @@ bool env_set(const char* name) {
     return v && *v;
 }
 
+// Whether XKB's options (comma-separated) let a key chord break the grabs.
+bool breaks_grabs(std::string_view options) {
+    while (!options.empty()) {
+        const size_t comma = options.find(',');
+        if (options.substr(0, comma) == "grab:break_actions") return true;
+        options = comma == std::string_view::npos ? std::string_view{} : options.substr(comma + 1);
+    }
+    return false;
+}
+
+// The display as a person names it, by the window system SDL uses: X's
+// "host:number" (".screen" left out), Wayland's socket name.
+std::string display_name_of(std::string_view driver) {
+    if (driver == "x11" && env_set("DISPLAY")) {
+        std::string name = std::getenv("DISPLAY");
+        const size_t colon = name.rfind(':');
+        const size_t dot = colon == std::string::npos ? std::string::npos : name.find('.', colon);
+        if (dot != std::string::npos) name.erase(dot);
+        return name;
+    }
+    if (driver == "wayland") return env_set("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+    return std::string(driver);
+}
+
 }  // namespace
 
 std::unique_ptr<Display> open_sdl_display() {
@@ -74,6 +98,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     // SDL would turn SIGINT and SIGTERM into a quit event, which the
     // program is free to refuse; they keep their usual meaning instead.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // No window of the program holds off the X server's own screen saver
+    // or its power saving, nor asks the desktop to: a screen saver's
+    // dialogs, or a saver itself, must not keep the screen from blanking.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Closing a window is a command to that window, whichever it is; the
     // program ends when it decides to.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -91,8 +119,15 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     }
 
     std::unique_ptr<X11Guard> guard;
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
-        guard = X11Guard::open();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11") guard = X11Guard::open();
+    LockChannel* const locker = LockChannel::get();
+    if (locker && !env_set("XSCREENSAVER_WINDOW")) {
+        std::fprintf(stderr, "brivel: %s is set without XSCREENSAVER_WINDOW: a saver that a locker starts draws in "
+                             "the locker's window\n", lock::FD_VARIABLE);
+        SDL_Quit();
+        return nullptr;
+    }
     WindowPtr fixed;
     SDL_Rect desktop{0, 0, 0, 0};
     bool embedded = false;
@@ -141,7 +176,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     const bool has_fixed = fixed != nullptr;
     auto display = std::make_unique<SdlDisplay>(Token{}, std::move(fixed), desktop);
     display->m_guard = std::move(guard);
-    if (embedded) display->embed();
+    display->m_name = display_name_of(driver ? driver : "");
+    if (embedded) display->embed(locker);
     if (has_fixed && !display->make_screen()) {
         std::string reason = SDL_GetError();
         display.reset();
@@ -167,13 +203,17 @@ void on_terminate(int) {
 
 }  // namespace
 
-void SdlDisplay::embed() {
+void SdlDisplay::embed(LockChannel* locker) {
     m_embedded = true;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (m_guard && SDL_GetWindowWMInfo(m_window.get(), &info) && info.subsystem == SDL_SYSWM_X11) {
         m_sdl_fd = ConnectionNumber(info.info.x11.display);
         m_guard->watch(info.info.x11.window);
+        if (locker) {
+            m_locker = std::make_unique<LockerInput>(*locker);
+            m_origin = m_guard->window_origin(info.info.x11.window).value_or(Point{});
+        }
     }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -188,6 +228,7 @@ void SdlDisplay::embed() {
 
 bool SdlDisplay::host_ended() {
     if (m_guard && m_guard->window_gone()) return true;
+    if (m_locker && m_locker->closed()) return true;
     char byte;
     return m_terminate_fd >= 0 && read(m_terminate_fd, &byte, 1) == 1;
 }
@@ -345,9 +386,11 @@ void SdlDisplay::present(std::span<const Rect> dirty) {
             const Rect a = r.intersect(m_screen.bounds());
             if (!a.empty()) m_rects.push_back({a.left, a.top, a.width(), a.height()});
         }
-        if (!m_rects.empty() &&
-            SDL_UpdateWindowSurfaceRects(m_window.get(), m_rects.data(), static_cast<int>(m_rects.size())) != 0)
+        if (m_rects.empty()) return;
+        if (SDL_UpdateWindowSurfaceRects(m_window.get(), m_rects.data(), static_cast<int>(m_rects.size())) != 0)
             m_whole_due = true;
+        else
+            presented();
         return;
     }
     // Fetched every time: SDL hands out a new surface after a resize.
@@ -360,11 +403,14 @@ void SdlDisplay::present(std::span<const Rect> dirty) {
     if (m_rects.empty()) return;
     if (SDL_UpdateWindowSurfaceRects(m_window.get(), m_rects.data(), static_cast<int>(m_rects.size())) != 0)
         m_whole_due = true;
+    else
+        presented();
 }
 
 void SdlDisplay::present_whole() {
     if (m_window && m_surface) {
         m_whole_due = SDL_UpdateWindowSurface(m_window.get()) != 0;
+        if (!m_whole_due) presented();
         return;
     }
     if (!m_window || !m_source) return;
@@ -377,6 +423,11 @@ void SdlDisplay::present_whole() {
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     copy_to_surface(m_screen.bounds(), target, covered);
     m_whole_due = SDL_UpdateWindowSurface(m_window.get()) != 0;
+    if (!m_whole_due) presented();
+}
+
+void SdlDisplay::presented() {
+    if (m_locker) m_locker->presented();
 }
 
 uint64_t SdlDisplay::now_ms() {
@@ -384,6 +435,9 @@ uint64_t SdlDisplay::now_ms() {
 }
 
 Rect SdlDisplay::pointer_bounds() const {
+    // In a locker's window, the locker's cover over the whole X screen,
+    // as the covering window's would be.
+    if (m_locker) return m_guard->screen().offset(-m_origin.x, -m_origin.y);
     // While the cover is up, every monitor of the X screen, as the screen's
     // coordinates run on over them.
     if (m_window && m_guard && m_guard->active() && !m_fixed && !m_cover.empty())
@@ -398,7 +452,12 @@ Point SdlDisplay::clamp_to_screen(Point p) const {
 Point SdlDisplay::initial_cursor() {
     int gx = 0, gy = 0, wx = m_desktop.x, wy = m_desktop.y;
     SDL_GetGlobalMouseState(&gx, &gy);
-    if (m_fixed) SDL_GetWindowPosition(m_window.get(), &wx, &wy);
+    if (m_locker) {
+        wx = m_origin.x;
+        wy = m_origin.y;
+    } else if (m_fixed) {
+        SDL_GetWindowPosition(m_window.get(), &wx, &wy);
+    }
     return clamp_to_screen({gx - wx, gy - wy});
 }
 
@@ -409,6 +468,10 @@ void SdlDisplay::set_cursor_visible(bool visible) {
 }
 
 void SdlDisplay::warp_cursor(int x, int y) {
+    // The locker's pointer is not ours to move: the program's idea of it
+    // moves alone, and the next movement the locker forwards counts from
+    // there.
+    if (m_locker) m_pointer = clamp_to_screen({x, y});
     if (m_embedded) return;
     const Point p = clamp_to_screen({x, y});
     if (m_window)
@@ -420,6 +483,12 @@ void SdlDisplay::warp_cursor(int x, int y) {
 void SdlDisplay::set_input_grab(bool grab) {
     m_grab = grab;
     update_grab();
+}
+
+std::string SdlDisplay::input_warning() {
+    if (!m_guard || !breaks_grabs(m_guard->xkb_options())) return {};
+    return "The X server is set up to let a key chord break every program's hold on the keyboard and the pointer "
+           "(XKB option grab:break_actions), so a locked screen may be opened from the keyboard.";
 }
 
 void SdlDisplay::capture_mouse(bool capture) {

@@ -20,10 +20,14 @@
 // X11) it is that window of another program, a host of savers, which owns
 // the input: the display delivers none, grabs nothing, leaves the pointer
 // alone, and ends the program when the host destroys the window or sends
-// SIGTERM.
+// SIGTERM. A host that is a locker (BRIVEL_LOCK_FD, kernel/lock_channel.h)
+// forwards the input that its grabs bring instead (locker_input.h): the
+// display takes it from the channel and from nowhere else, and ends the
+// program when the channel closes.
 #pragma once
 
 #include "display/display.h"
+#include "display/sdl/locker_input.h"
 #include "display/sdl/sdl_grab.h"
 #include "display/sdl/x11_guard.h"
 
@@ -105,6 +109,8 @@ public:
     void warp_cursor(int x, int y) override;
     void set_input_grab(bool grab) override;
     void capture_mouse(bool capture) override;
+    std::string display_name() const override { return m_name; }
+    std::string input_warning() override;
     std::optional<std::string> native_window(uint16_t window) override;
     std::optional<std::string> host_window(uint16_t window, uint16_t key, const Rect& area) override;
     void end_host_window(uint16_t key) override;
@@ -118,8 +124,11 @@ private:
     // resize) is viewed anew, black.
     bool bind_surface();
     void drop_screen();
-    // Draws into a host's window from now on (m_window).
-    void embed();
+    // Draws into a host's window from now on (m_window), with its input
+    // from a locker's channel when there is one.
+    void embed(LockChannel* locker);
+    // A picture reached the screen.
+    void presented();
     // Whether the host ended the saver (destroyed its window, SIGTERM).
     bool host_ended();
     bool open_full_screen();
@@ -206,6 +215,9 @@ private:
     Rect m_cover;                       // the full-screen window's place, while it covers the X screen
     bool m_embedded = false;            // drawing into a host's window
     int m_terminate_fd = -1;            // readable after SIGTERM, while embedded
+    std::unique_ptr<LockerInput> m_locker;  // the input, while embedded in a locker's window
+    Point m_origin;                         // then the window's corner on the X screen
+    std::string m_name;                     // display_name()
     bool m_grab_renew_due = false;      // it had window events, which may have let go of them
 
     // As windows of the desktop, front to back as last arranged.

@@ -92,8 +92,12 @@ void SdlDisplay::wait_guarded(std::optional<uint64_t> deadline_ms) {
         if (*deadline_ms <= now) return;
         timeout = static_cast<int>(std::min<uint64_t>(*deadline_ms - now, INT_MAX));
     }
-    std::array<pollfd, 3> fds{{{m_guard->fd(), POLLIN, 0}, {m_terminate_fd, POLLIN, 0}, {m_sdl_fd, POLLIN, 0}}};
-    if (::poll(fds.data(), m_sdl_fd >= 0 ? 3 : 2, timeout) < 0 && errno != EINTR) SDL_Delay(10);
+    // A descriptor of -1 is passed over.
+    std::array<pollfd, 4> fds{{{m_guard->fd(), POLLIN, 0},
+                               {m_terminate_fd, POLLIN, 0},
+                               {m_sdl_fd, POLLIN, 0},
+                               {m_locker ? m_locker->fd() : -1, POLLIN, 0}}};
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) SDL_Delay(10);
 }
 
 void SdlDisplay::drain(DisplayHost& host) {
@@ -102,6 +106,8 @@ void SdlDisplay::drain(DisplayHost& host) {
     if (m_guard && m_guard->active()) {
         std::vector<InputEvent> input;
         m_guard->dispatch(input, now_ms());
+        // A locker's records, as the guard's own grabs would bring them.
+        if (m_locker) m_locker->receive(*m_guard, input);
         for (const InputEvent& in : input) deliver_guarded(host, in);
     }
 }

@@ -2,14 +2,15 @@
 
 #if BRIVEL_X11
 
-#include "kernel/us_keyboard.h"
 #include "display/sdl/x11_keys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace rt {
 namespace {
@@ -65,20 +66,6 @@ private:
     ::Display* m_display;
     XErrorHandler m_previous;
 };
-
-// The runtime's button of an X button; the wheel and the rest are none.
-std::optional<MouseButton> button_of(unsigned button) {
-    switch (button) {
-        case Button1:
-            return MouseButton::left;
-        case Button2:
-            return MouseButton::middle;
-        case Button3:
-            return MouseButton::right;
-        default:
-            return std::nullopt;
-    }
-}
 
 enum Told : unsigned {
     TOLD_UNMAPPED = 1,
@@ -169,6 +156,52 @@ std::optional<Rect> X11Guard::window_size(unsigned long window) {
     XWindowAttributes a;
     if (!window || !XGetWindowAttributes(m_display, window, &a)) return std::nullopt;
     return Rect{0, 0, a.width, a.height};
+}
+
+std::optional<Point> X11Guard::window_origin(unsigned long window) {
+    ::Window child = 0;
+    int x = 0, y = 0;
+    ErrorTrap trap(m_display);
+    if (!window || !XTranslateCoordinates(m_display, window, m_root, 0, 0, &x, &y, &child)) return std::nullopt;
+    return Point{x, y};
+}
+
+XKey X11Guard::key(unsigned keycode, unsigned state, bool press, unsigned long time) {
+    // As the server would have sent it to this connection: the lookup
+    // goes by this connection's copy of the server's keymap.
+    XEvent e{};
+    e.xkey.type = press ? KeyPress : KeyRelease;
+    e.xkey.display = m_display;
+    e.xkey.window = m_root;
+    e.xkey.root = m_root;
+    e.xkey.time = time;
+    e.xkey.state = state;
+    e.xkey.keycode = keycode;
+    e.xkey.same_screen = True;
+    return x_key(m_display, e);
+}
+
+std::string X11Guard::xkb_options() {
+    // Five strings one after another, each ended by a NUL: the rules, the
+    // model, the layout, the variant and the options.
+    const Atom names = XInternAtom(m_display, "_XKB_RULES_NAMES", True);
+    if (names == None) return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string options;
+    ErrorTrap trap(m_display);
+    if (XGetWindowProperty(m_display, m_root, names, 0, 4096, False, XA_STRING, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 8) {
+        const char* text = reinterpret_cast<const char*>(data);
+        size_t at = 0;
+        for (int field = 0; field < 4 && at < count; ++field) at += strnlen(text + at, count - at) + 1;
+        if (at < count) options.assign(text + at, strnlen(text + at, count - at));
+    }
+    if (data) XFree(data);
+    return options;
 }
 
 void X11Guard::make_backdrop() {
@@ -399,36 +432,15 @@ void X11Guard::input_event(XEvent& e, std::vector<InputEvent>& input) {
         case KeyPress:
         case KeyRelease: {
             const unsigned code = e.xkey.keycode & 0xFF;
-            const XKey key = x_key(m_display, e);
-            in.vk = key.vk;
-            if (e.type == KeyRelease) {
-                m_keys_down.reset(code);
-                in.kind = InputEvent::Kind::key_up;
-                input.push_back(in);
-                return;
-            }
-            in.kind = InputEvent::Kind::key_down;
-            in.repeat = m_keys_down.test(code);
-            m_keys_down.set(code);
-            in.ch = key.chars.empty() ? 0 : static_cast<uint8_t>(key.chars[0]);
-            input.push_back(in);
-            // A key that types more than one character: the rest come as
-            // keys of their own that name no key, as SDL's text does.
-            for (size_t i = 1; i < key.chars.size(); ++i) {
-                InputEvent more;
-                more.kind = InputEvent::Kind::key_down;
-                more.vk = VK_NEUTRAL_CHAR;
-                more.ch = static_cast<uint8_t>(key.chars[i]);
-                input.push_back(more);
-                more.kind = InputEvent::Kind::key_up;
-                more.ch = 0;
-                input.push_back(more);
-            }
+            const bool press = e.type == KeyPress;
+            const bool repeat = press && m_keys_down.test(code);
+            m_keys_down.set(code, press);
+            add_key_input(x_key(m_display, e), press, repeat, input);
             return;
         }
         case ButtonPress:
         case ButtonRelease: {
-            const std::optional<MouseButton> button = button_of(e.xbutton.button);
+            const std::optional<MouseButton> button = x_button(e.xbutton.button);
             if (!button) return;
             in.kind = e.type == ButtonPress ? InputEvent::Kind::button_down : InputEvent::Kind::button_up;
             in.button = *button;
@@ -476,6 +488,15 @@ void X11Guard::stop() {}
 void X11Guard::watch(unsigned long) {}
 std::optional<Rect> X11Guard::window_size(unsigned long) {
     return std::nullopt;
+}
+std::optional<Point> X11Guard::window_origin(unsigned long) {
+    return std::nullopt;
+}
+XKey X11Guard::key(unsigned, unsigned, bool, unsigned long) {
+    return {};
+}
+std::string X11Guard::xkb_options() {
+    return {};
 }
 int X11Guard::fd() const {
     return -1;

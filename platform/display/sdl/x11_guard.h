@@ -28,11 +28,13 @@
 
 #include "display/display.h"
 #include "display/sdl/grab_report.h"
+#include "display/sdl/x11_keys.h"
 
 #include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct _XDisplay;
@@ -65,8 +67,17 @@ public:
     void watch(unsigned long window);
     // Whether the watched window was destroyed.
     bool window_gone() const { return m_gone; }
-    // The size of a window of this display, if it is one.
+    // The size of a window of this display, if it is one, and where its
+    // corner lies on the root window.
     std::optional<Rect> window_size(unsigned long window);
+    std::optional<Point> window_origin(unsigned long window);
+    // The key of a key event that another connection to this server was
+    // sent (a locker's grab), looked up in the server's keymap as this
+    // connection's own would be.
+    XKey key(unsigned keycode, unsigned state, bool press, unsigned long time);
+    // The options of the server's keyboard setup (XKB's, as the root
+    // window's _XKB_RULES_NAMES has them), comma-separated; empty for none.
+    std::string xkb_options();
     // Lets go of the grabs and of the window (before the window goes).
     void stop();
     bool active() const { return m_window != 0; }

@@ -8,9 +8,51 @@
 // into the code page through Unicode.
 #include "display/sdl/x11_keys.h"
 
+#include "kernel/us_keyboard.h"
+
+namespace rt {
+
+void add_key_input(const XKey& key, bool press, bool repeat, std::vector<InputEvent>& input) {
+    InputEvent in;
+    in.vk = key.vk;
+    if (!press) {
+        in.kind = InputEvent::Kind::key_up;
+        input.push_back(in);
+        return;
+    }
+    in.kind = InputEvent::Kind::key_down;
+    in.repeat = repeat;
+    in.ch = key.chars.empty() ? 0 : static_cast<uint8_t>(key.chars[0]);
+    input.push_back(in);
+    for (size_t i = 1; i < key.chars.size(); ++i) {
+        InputEvent more;
+        more.kind = InputEvent::Kind::key_down;
+        more.vk = VK_NEUTRAL_CHAR;
+        more.ch = static_cast<uint8_t>(key.chars[i]);
+        input.push_back(more);
+        more.kind = InputEvent::Kind::key_up;
+        more.ch = 0;
+        input.push_back(more);
+    }
+}
+
+std::optional<MouseButton> x_button(unsigned button) {
+    switch (button) {
+        case 1:
+            return MouseButton::left;
+        case 2:
+            return MouseButton::middle;
+        case 3:
+            return MouseButton::right;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace rt
+
 #if BRIVEL_X11
 
-#include "kernel/us_keyboard.h"
 #include "display/sdl/sdl_keys.h"
 #include "display/sdl/sdl_text.h"
 

@@ -1,11 +1,15 @@
-// The keyboard as the X server reports it to a connection of the display's
-// own (see x11_guard.h), in the runtime's terms: the same virtual-key codes
-// and characters that the keys give through SDL (sdl_keys.h), so that the
-// program cannot tell which of the two read them.
+// The keyboard and the pointer's buttons as the X server reports them to a
+// connection of the display's own (see x11_guard.h), in the runtime's terms:
+// the same virtual-key codes and characters that the keys give through SDL
+// (sdl_keys.h), so that the program cannot tell which of the two read them.
 #pragma once
 
+#include "display/display.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 union _XEvent;
@@ -22,5 +26,14 @@ struct XKey {
 
 // The key of a KeyPress or KeyRelease event of `display`.
 XKey x_key(_XDisplay* display, _XEvent& event);
+
+// The runtime's input for a press (`repeat`: of a key already down) or a
+// release of `key`: a key that types more than one character gives the
+// rest as keys of their own that name no key, as SDL's text does.
+void add_key_input(const XKey& key, bool press, bool repeat, std::vector<InputEvent>& input);
+
+// The runtime's button of X's button 1, 2 or 3; the wheel (4 to 7) and the
+// rest are none.
+std::optional<MouseButton> x_button(unsigned button);
 
 }  // namespace rt
