@@ -37,6 +37,13 @@ std::unique_ptr<XIdle> XIdle::open(std::string& error, bool& no_server) {
 
 void XIdle::listen() {
     XScreenSaverSelectInput(display(), DefaultRootWindow(display()), ScreenSaverNotifyMask);
+    // A window that is never shown, by which the connection can be told
+    // apart from the others (xwininfo -root -tree).
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    const Window named = XCreateWindow(display(), DefaultRootWindow(display()), -1, -1, 1, 1, 0, 0, InputOnly,
+                                       CopyFromParent, CWOverrideRedirect, &a);
+    XStoreName(display(), named, "brivel-desktop idle");
     XFlush(display());
 }
 
