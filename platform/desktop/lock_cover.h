@@ -65,6 +65,8 @@ public:
     // The grabs: takes those not held yet; whether both are held now.
     bool grab();
     x11::GrabAnswer grab_answer() const { return m_grabs; }
+    // Counts the grabs as not held, so that grab() asks for both again.
+    void forget_grabs() { m_grabs = {}; }
     void release();
 
     // The saver's window, made anew for each run (0: none).

@@ -9,6 +9,10 @@ namespace rt::desktop {
 namespace {
 
 constexpr std::chrono::milliseconds RETRY{10};
+// How often the grabs are taken again when nothing asked for it: a server
+// that lets a key combination break every grab (grab:break_actions) drops
+// them without telling.
+constexpr std::chrono::milliseconds CHECK_EVERY{100};
 
 }  // namespace
 
@@ -52,6 +56,7 @@ void ScreenLock::hide() {
     for (auto& cover : m_covers) cover.reset();
     m_shown = false;
     m_retry_at.reset();
+    m_check_at.reset();
     m_window_lost = false;
 }
 
@@ -156,6 +161,13 @@ void ScreenLock::restack() {
 }
 
 void ScreenLock::on_time(Clock::time_point now) {
+    if (m_shown && (!m_check_at || *m_check_at <= now)) {
+        m_check_at = now + CHECK_EVERY;
+        if (LockCover* holder = m_covers[m_holder].get()) {
+            holder->forget_grabs();
+            take_grabs();
+        }
+    }
     if (!m_retry_at || *m_retry_at > now) return;
     m_retry_at.reset();
     if (!m_covers[0] || !m_covers[1]) reopen();
@@ -163,7 +175,9 @@ void ScreenLock::on_time(Clock::time_point now) {
 }
 
 std::optional<ScreenLock::Clock::time_point> ScreenLock::deadline() const {
-    return m_retry_at;
+    if (!m_shown) return std::nullopt;
+    if (m_retry_at && (!m_check_at || *m_retry_at < *m_check_at)) return m_retry_at;
+    return m_check_at;
 }
 
 unsigned long ScreenLock::make_saver_window() {

@@ -6,7 +6,8 @@
 // and pointer grabs, and when it dies the other takes them at once. A lost
 // connection is opened again and its cover made again at once (beneath the
 // other), and when that is refused it is tried again every 10 ms; a cover
-// that another window lies over is raised again.
+// that another window lies over is raised again. The grabs are taken again
+// every 100 ms too: a server may drop them without a word.
 //
 // The input the grabs bring goes to `input` as the channel's records, the
 // pointer relative to the saver's window.
@@ -78,6 +79,7 @@ private:
     unsigned m_told = 0;
     std::string m_line;
     std::optional<Clock::time_point> m_retry_at;
+    std::optional<Clock::time_point> m_check_at;  // the grabs taken again
 };
 
 }  // namespace rt::desktop

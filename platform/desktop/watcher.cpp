@@ -388,9 +388,8 @@ int Watcher::run() {
     }
     const std::string options = x11::xkb_options(m_x.display());
     if (x11::breaks_grabs(options))
-        say("the X server's keyboard options (" + options +
-            ") include grab:break_actions: a key combination breaks every grab, the lock's too; the saver it "
-            "ends is started again");
+        say("the X server's keyboard options include grab:break_actions: a key combination breaks every grab, "
+            "the lock's too; the saver it ends is started again");
     watch_folder();
     reload();
     BusHooks hooks;

@@ -82,5 +82,22 @@ TEST_F(WatchOnBus, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
     EXPECT_GE(std::chrono::steady_clock::now() - ended, 1500ms);
 }
 
+// A protected saver is not ended from the bus: the lock stays.
+TEST_F(WatchOnBus, SetActiveFalseLeavesAProtectedSaverRunning) {
+    protect_fake_saver();
+    write_settings("1", "600");
+    start_watch(m_bus->address());
+    auto c = client();
+    ASSERT_TRUE(c->ok());
+    EXPECT_EQ(c->set_active(true), true);
+    const pid_t saver = wait_for_saver(1s);
+    ASSERT_GT(saver, 0);
+    EXPECT_EQ(c->set_active(false), false);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(saver_pid(), saver);
+    EXPECT_EQ(c->get_active(), true);
+    EXPECT_EQ(windows_named("brivel-desktop cover").size(), 2u);
+}
+
 }  // namespace
 }  // namespace e2e

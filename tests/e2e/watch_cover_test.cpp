@@ -349,5 +349,26 @@ TEST_F(LockedWatch, TheIdleConnectionKilledIsOpenedAgain) {
     EXPECT_GT(wait_for_saver(2s), 0) << "forced activation no longer reaches the watcher: " << watch_errors();
 }
 
+// What the grabs bring reaches the saver over the channel, the pointer
+// relative to its window (here at the screen's corner); and a server set
+// up so that a key combination breaks every grab is said at the start.
+TEST_F(LockedWatch, TheInputReachesTheSaverAndAGrabBreakingServerIsSaid) {
+    Environment env = current_environment();
+    env["DISPLAY"] = m_screen->name();
+    const std::optional<Exit> set =
+        run_tool({find_program("setxkbmap"), "-option", "grab:break_actions"}, env);
+    ASSERT_TRUE(set && set->exited && set->code == 0) << "setxkbmap failed";
+    ASSERT_GT(lock(), 0);
+    EXPECT_EQ(count_of(watch_errors(), "grab:break_actions"), 1) << watch_errors();
+    xdotool({"mousemove", "123", "45"});
+    xdotool({"click", "3"});
+    key("a");
+    const auto until = Clock::now() + 2s;
+    while (fake_saver_log().find("key a") == std::string::npos && Clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    const std::string log = fake_saver_log();
+    EXPECT_NE(log.find("button 3 123 45\nkey a\n"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace e2e
