@@ -193,6 +193,13 @@ void Watcher::start(bool forced) {
         m_x.reset_idle();
         return;
     }
+    // A saver that cannot be run at all locks nothing: the screen would
+    // stay black with nothing to unlock it.
+    if (::access(m_settings.saver.c_str(), X_OK) != 0) {
+        say("cannot start " + m_settings.saver.string() + " (" + std::strerror(errno) + ")");
+        m_x.reset_idle();
+        return;
+    }
     std::vector<std::string> problems;
     m_program = m_settings.saver;
     m_protected = saver_protected(m_windir, m_program, problems);

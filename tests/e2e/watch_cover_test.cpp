@@ -9,9 +9,12 @@
 #include "e2e/watch_fixture.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
 #include <thread>
 
 namespace e2e {
@@ -30,7 +33,7 @@ int count_of(const std::string& text, const std::string& part) {
 
 // What another client does to a window of the watcher's, each from a
 // connection of its own that ends with it.
-enum class Attack { KILL_CLIENT, DESTROY, UNMAP, REPARENT_AND_EXIT };
+enum class Attack { KILL_CLIENT, DESTROY, UNMAP, REPARENT, REPARENT_AND_EXIT };
 
 const char* name_of(Attack a) {
     switch (a) {
@@ -40,6 +43,8 @@ const char* name_of(Attack a) {
             return "XDestroyWindow";
         case Attack::UNMAP:
             return "XUnmapWindow";
+        case Attack::REPARENT:
+            return "XReparentWindow";
         case Attack::REPARENT_AND_EXIT:
             return "XReparentWindow, then exit";
     }
@@ -55,6 +60,7 @@ const char* said_for(Attack a) {
             return "destroyed the watcher's cover";
         case Attack::UNMAP:
             return "unmapped the watcher's cover";
+        case Attack::REPARENT:
         case Attack::REPARENT_AND_EXIT:
             return "took the watcher's cover from the root window";
     }
@@ -65,7 +71,10 @@ int ignore_errors(Display*, XErrorEvent*) {
     return 0;
 }
 
-void attack(const std::string& display, Attack a, unsigned long window) {
+// Does `a` to `window`, then `meanwhile` while its connection is still
+// open (a window it reparented the cover into still there).
+void attack(const std::string& display, Attack a, unsigned long window,
+            const std::function<void()>& meanwhile = [] {}) {
     XErrorHandler previous = XSetErrorHandler(ignore_errors);
     Display* d = XOpenDisplay(display.c_str());
     ASSERT_NE(d, nullptr);
@@ -79,6 +88,7 @@ void attack(const std::string& display, Attack a, unsigned long window) {
         case Attack::UNMAP:
             XUnmapWindow(d, window);
             break;
+        case Attack::REPARENT:
         case Attack::REPARENT_AND_EXIT: {
             const Window mine = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
             XReparentWindow(d, window, mine, 0, 0);
@@ -86,7 +96,9 @@ void attack(const std::string& display, Attack a, unsigned long window) {
         }
     }
     XSync(d, False);
+    if (a != Attack::REPARENT_AND_EXIT) meanwhile();
     XCloseDisplay(d);
+    if (a == Attack::REPARENT_AND_EXIT) meanwhile();
     XSetErrorHandler(previous);
 }
 
@@ -220,7 +232,12 @@ TEST_F(LockedWatch, AClosedSaverOpensTheDeskOnlyWhenItWasStartedUnprotected) {
 // The wrong guesses and the wait after the last are handed to the next
 // saver; an unlock starts the count anew.
 TEST_F(LockedWatch, TheWrongGuessesOutliveTheSaver) {
-    ASSERT_GT(lock(), 0);
+    // A descriptor that the watcher inherits, and passes on to no saver.
+    m_watch_inherits = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(m_watch_inherits, 0);
+    const pid_t saver = lock();
+    ::close(m_watch_inherits);
+    ASSERT_GT(saver, 0);
     key("w");
     key("w");
     std::this_thread::sleep_for(100ms);
@@ -237,13 +254,51 @@ TEST_F(LockedWatch, TheWrongGuessesOutliveTheSaver) {
     EXPECT_GT(wait, 0u);
     EXPECT_LE(wait, 2000u);
     EXPECT_EQ(log.find("start tries=0 wait=0"), 0u) << log;
+    // Nothing of the watcher's but the standard streams and the channel.
+    for (size_t at = log.find("start "); at != std::string::npos; at = log.find("start ", at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        const size_t channel = line.find("channel=");
+        ASSERT_NE(channel, std::string::npos) << line;
+        EXPECT_NE(line.find("fds=0,1,2," + line.substr(channel + 8) + " "), std::string::npos) << line;
+    }
+}
+
+// A saver that shows but never says it is ready is killed after 10 s, and
+// said on the cover as one that cannot start.
+TEST_F(LockedWatch, ASaverThatNeverSaysItIsReadyIsKilledAndStartedAgain) {
+    m_extra_env["FAKE_SAVER_NO_READY"] = "1";
+    const pid_t saver = lock();
+    ASSERT_GT(saver, 0);
+    const auto started = Clock::now();
+    EXPECT_TRUE(no_desktop_for(9s));
+    EXPECT_EQ(saver_pid(), saver) << "killed before its 10 s were over";
+    const pid_t next = wait_for_saver(3s, saver);
+    EXPECT_GT(next, 0) << watch_errors();
+    EXPECT_GE(Clock::now() - started, 9500ms);
+    EXPECT_NE(watch_errors().find("it did not say it was ready within 10 s"), std::string::npos) << watch_errors();
+}
+
+// A SCRNSAVE.EXE that cannot be run locks nothing, and says why.
+TEST_F(LockedWatch, ASaverThatCannotBeRunLocksNothing) {
+    const std::filesystem::path plain = m_dir.path() / "not-a-program";
+    std::ofstream(plain) << "text\n";
+    write_settings("1", "600", plain.string());
+    start_watch();
+    xset({"s", "activate"});
+    EXPECT_TRUE(no_saver_for(500ms));
+    EXPECT_TRUE(windows_named(COVER).empty());
+    EXPECT_NE(watch_errors().find("cannot start " + plain.string() + " (Permission denied)"), std::string::npos)
+        << watch_errors();
 }
 
 // Another program attacks either cover: no frame of the desktop, the
 // cover back within 100 ms (two covers shown again, on top), said once.
 TEST_F(LockedWatch, ACoverAttackedIsBackAtOnceWithNoFrameOfTheDesktop) {
-    const Attack attacks[] = {Attack::UNMAP, Attack::DESTROY, Attack::REPARENT_AND_EXIT, Attack::KILL_CLIENT};
+    const Attack attacks[] = {Attack::UNMAP, Attack::DESTROY, Attack::REPARENT, Attack::REPARENT_AND_EXIT,
+                              Attack::KILL_CLIENT};
     ASSERT_GT(lock(), 0);
+    GrabProbe probe(m_screen->name());
+    ASSERT_TRUE(probe.ok());
     for (const Attack a : attacks) {
         for (const int which : {0, 1}) {  // the bottom cover, the top one
             SCOPED_TRACE(std::string(name_of(a)) + (which ? " of the top cover" : " of the bottom cover"));
@@ -251,21 +306,26 @@ TEST_F(LockedWatch, ACoverAttackedIsBackAtOnceWithNoFrameOfTheDesktop) {
             ASSERT_EQ(covers.size(), 2u) << watch_errors();
             std::thread shots([&] { EXPECT_TRUE(no_desktop_for(700ms)); });
             std::this_thread::sleep_for(50ms);
-            attack(m_screen->name(), a, covers[which]);
-            const auto attacked = Clock::now();
+            Clock::time_point attacked;
+            Clock::duration back{};
             std::vector<unsigned long> now;
-            while ((now = windows_named(COVER)).size() != 2 && Clock::now() < attacked + 1s)
-                std::this_thread::sleep_for(2ms);
-            const auto back = Clock::now() - attacked;
+            attack(m_screen->name(), a, covers[which], [&] {
+                attacked = Clock::now();
+                while ((now = windows_named(COVER)).size() != 2 && Clock::now() < attacked + 1s)
+                    std::this_thread::sleep_for(2ms);
+                back = Clock::now() - attacked;
+            });
             EXPECT_EQ(now.size(), 2u);
             EXPECT_LT(back, 100ms) << "the cover came back after "
                                    << std::chrono::duration_cast<std::chrono::milliseconds>(back).count() << " ms";
             shots.join();
+            // Said once for each kind, however often it comes.
             EXPECT_EQ(count_of(watch_errors(), said_for(a)), 1) << watch_errors();
             // The saver shows again (started anew when its window went).
             EXPECT_GT(next_saver_shown(-1, 5s), 0) << watch_errors();
         }
     }
+    EXPECT_EQ(probe.keyboard_taken() + probe.pointer_taken(), 0) << "another program was granted a grab";
     key("u");
     EXPECT_TRUE(desk_opens(3s)) << watch_errors();
 }
@@ -297,6 +357,9 @@ TEST_F(LockedWatch, ASaverThatCannotStartIsSaidOnTheCover) {
     write_settings("1", "600");
     start_watch();
     xset({"s", "activate"});
+    const auto locked = Clock::now() + 2s;
+    while (windows_named(COVER).size() != 2 && Clock::now() < locked) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(windows_named(COVER).size(), 2u) << watch_errors();
     const auto until = Clock::now() + 3s;
     size_t white = 0;
     while (Clock::now() < until && white == 0) {

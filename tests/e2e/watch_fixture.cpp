@@ -169,7 +169,7 @@ void WatchOnXvfb::start_watch(const std::string& bus) {
     for (const auto& [name, value] : m_extra_env) env[name] = value;
     m_started = std::chrono::steady_clock::now();
     m_saver.emplace(std::vector<std::string>{BRIVEL_DESKTOP, "watch"}, env, (m_dir.path() / "stdout").string(),
-                    (m_dir.path() / "stderr").string());
+                    (m_dir.path() / "stderr").string(), m_watch_inherits);
     ASSERT_TRUE(m_saver->started());
     // It has taken over once the server's own blanking is off.
     const auto until = std::chrono::steady_clock::now() + 5s;

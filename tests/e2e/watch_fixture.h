@@ -103,6 +103,10 @@ protected:
     void TearDownWatcher();
 
     std::filesystem::path windows() const { return m_dir.path() / "windows"; }
+
+    // A descriptor of the test's that start_watch() lets the watcher
+    // inherit (-1: none).
+    int m_watch_inherits = -1;
 };
 
 }  // namespace e2e

@@ -10,15 +10,18 @@
 //     w  `wrong_password`              x  exit 1, no report
 //     k  SIGKILL on itself             h  stops answering pings
 //     e  exit 0, no report
-//   With FAKE_SAVER_EXIT=N it exits with code N at once, before `ready`.
+//   With FAKE_SAVER_EXIT=N it exits with code N at once, before `ready`;
+//   with FAKE_SAVER_NO_READY set it draws but never says `ready`.
 //   FAKE_SAVER_LOG names a file to which it adds a line at its start,
-//   "start tries=T wait=W" (BRIVEL_LOCK_TRIES and BRIVEL_LOCK_WAIT as it
-//   got them), and "key K" and "button B X Y" for what it is sent.
+//   "start tries=T wait=W fds=0,1,2,... channel=C" (BRIVEL_LOCK_TRIES and
+//   BRIVEL_LOCK_WAIT as it got them, the descriptors it inherited), and
+//   "key K" and "button B X Y" for what it is sent.
 #include "kernel/lock_wire.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -56,11 +59,20 @@ void paint(Display* d, Window w, unsigned long pixel) {
     XSync(d, False);
 }
 
+// The descriptors it was started with, "0,1,2,...".
+std::string open_descriptors() {
+    std::string list;
+    for (int fd = 0; fd < 1024; ++fd)
+        if (::fcntl(fd, F_GETFD) >= 0) list += (list.empty() ? "" : ",") + std::to_string(fd);
+    return list;
+}
+
 }  // namespace
 
 int main() {
     log_line(std::string("start tries=") + env_or(rt::lock::TRIES_VARIABLE, "none") +
-             " wait=" + env_or(rt::lock::WAIT_VARIABLE, "none"));
+             " wait=" + env_or(rt::lock::WAIT_VARIABLE, "none") + " fds=" + open_descriptors() +
+             " channel=" + env_or(rt::lock::FD_VARIABLE, "none"));
     if (const char* code = std::getenv("FAKE_SAVER_EXIT")) return std::atoi(code);
     const char* fd_text = std::getenv(rt::lock::FD_VARIABLE);
     const char* window_text = std::getenv("XSCREENSAVER_WINDOW");
@@ -75,7 +87,7 @@ int main() {
     const unsigned long pixel = std::strtoul(env_or("FAKE_SAVER_COLOUR", "00ff00"), nullptr, 16);
     XSelectInput(d, window, ExposureMask);
     paint(d, window, pixel);
-    report(channel, rt::lock::Report::ready);
+    if (!std::getenv("FAKE_SAVER_NO_READY")) report(channel, rt::lock::Report::ready);
 
     bool hang = false;
     for (;;) {
