@@ -4,4 +4,4 @@
 set(GRAPHVIZ_EXTERNAL_LIBS FALSE)
 set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)
 set(GRAPHVIZ_GENERATE_DEPENDERS FALSE)
-set(GRAPHVIZ_IGNORE_TARGETS "brivel_.*_tests" brivel_bench brivel_profile_writer ".*_fuzzer" brivel_sanitizer_defaults)
+set(GRAPHVIZ_IGNORE_TARGETS "brivel_.*_tests" brivel_bench brivel_profile_writer brivel_fake_locked_saver ".*_fuzzer" brivel_sanitizer_defaults)

@@ -1,8 +1,20 @@
-// The saver as a child of the watcher: started with "/s" by fork and exec,
-// no shell between, in a process group of its own (a Ctrl+C meant for the
-// watcher's terminal must not end a locked screen), with the watcher's
-// environment, standard streams and an unblocked signal mask.
+// The saver as a child of the watcher, run inside the lock: started with
+// "/s" by fork and exec, no shell between, in a process group of its own
+// (a Ctrl+C meant for the watcher's terminal must not end a locked screen,
+// and a hung saver is killed with every process it started), with the
+// watcher's environment plus the lock's variables (lock_wire.h):
+// XSCREENSAVER_WINDOW, the window the lock gives it; BRIVEL_LOCK_FD, its end
+// of the channel; BRIVEL_LOCK_TRIES and BRIVEL_LOCK_WAIT. It inherits the
+// standard streams and the channel and no other descriptor, and an
+// unblocked signal mask.
+//
+// The channel is watched here: a saver must say `ready` within READY_LIMIT
+// of its start, and answer each ping (sent every PING_EVERY) within
+// PONG_LIMIT; a saver that does not is killed, with its group.
 #pragma once
+
+#include "desktop/unique_fd.h"
+#include "kernel/lock_wire.h"
 
 #include <sys/types.h>
 
@@ -10,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rt::desktop {
 
@@ -20,28 +33,58 @@ struct SaverEnd {
     std::string describe() const;
 };
 
+struct SaverStart {
+    std::filesystem::path program;
+    unsigned long window = 0;
+    int tries = 0;
+    uint32_t wait_ms = 0;
+};
+
 class SaverProcess {
 public:
-    // Starts `program` with "/s"; started() says whether it could. A
-    // program that cannot be run ends at once with exit code 127, saying
-    // why on stderr.
-    explicit SaverProcess(const std::filesystem::path& program);
-    // The saver is left to run: a watcher that ends does not unlock.
-    ~SaverProcess() = default;
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds READY_LIMIT{10}, PING_EVERY{5}, PONG_LIMIT{10};
+
+    // Starts the saver; started() says whether it could, and error() what
+    // stopped it (the errno of fork, socketpair or exec).
+    explicit SaverProcess(const SaverStart& start);
+    // A saver still running when the watcher drops it is killed.
+    ~SaverProcess();
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    int error() const { return m_error; }
     pid_t pid() const { return m_pid; }
-    std::chrono::steady_clock::time_point started_at() const { return m_started; }
+    Clock::time_point started_at() const { return m_started; }
+    bool ready() const { return m_ready; }
+
+    // The channel, to wait on (-1 once the saver closed it).
+    int channel() const { return m_channel.get(); }
+    // The reports that have arrived (pong and ready are taken here).
+    std::vector<lock::Report> read_reports();
+    void send(const lock::InputMessage& message);
+
+    // When the next ping or limit is due; what is due at `now`: a ping
+    // sent, or the saver killed when it missed a limit (then the reason).
+    Clock::time_point deadline() const;
+    std::optional<std::string> on_time(Clock::time_point now);
+
     // How it ended, once it has (without waiting).
     std::optional<SaverEnd> reap();
-    // Asks it to end (SIGTERM).
-    void terminate();
+    void terminate();  // SIGTERM to its group
+    void kill();       // SIGKILL to its group
 
 private:
+    void signal_group(int signal);
+
     pid_t m_pid = -1;
-    std::chrono::steady_clock::time_point m_started;
+    int m_error = 0;
+    UniqueFd m_channel;
+    Clock::time_point m_started;
+    bool m_ready = false;
+    Clock::time_point m_next_ping;
+    std::optional<Clock::time_point> m_pong_due;
 };
 
 }  // namespace rt::desktop

@@ -5,7 +5,12 @@
 #include "kernel/profile.h"
 #include "kernel/profile_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <variant>
 
 namespace rt::desktop {
@@ -74,7 +79,7 @@ bool saver_protected(const std::filesystem::path& windir, const std::filesystem:
     const auto module = read_module(program);
     const auto* facts = std::get_if<ModuleFacts>(&module);
     if (!facts || !saver_name(*facts)) {
-        problems.push_back(program.string() + " is not a screen-saver module; it runs without the cover");
+        problems.push_back(program.string() + " is not a screen-saver module; it runs without password protection");
         return false;
     }
     // The section is named in the module's own code page, as the saver
@@ -83,6 +88,32 @@ bool saver_protected(const std::filesystem::path& windir, const std::filesystem:
     const std::optional<std::string> value =
         read_profile(windir / "control.ini", problems).value(section, "PWProtected");
     return value && leading_number(*value).value_or(0) != 0;
+}
+
+}  // namespace rt::desktop
+
+namespace rt::desktop {
+
+bool settings_owned_by_user(const std::filesystem::path& windir, std::string& problem) {
+    for (const std::filesystem::path& path : {windir, windir / "win.ini", windir / "system.ini"}) {
+        struct stat st{};
+        if (::stat(path.c_str(), &st) != 0) {
+            if (path == windir || errno != ENOENT) {
+                problem = "cannot read " + path.string() + " (" + std::strerror(errno) + "); no saver starts";
+                return false;
+            }
+            continue;
+        }
+        if (st.st_uid != ::getuid()) {
+            problem = path.string() + " is not the user's own; no saver starts";
+            return false;
+        }
+        if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+            problem = path.string() + " may be written by other users; no saver starts";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace rt::desktop

@@ -48,3 +48,13 @@ bool saver_protected(const std::filesystem::path& windir, const std::filesystem:
                      std::vector<std::string>& problems);
 
 }  // namespace rt::desktop
+
+namespace rt::desktop {
+
+// Whether the settings that choose what the watcher runs are the user's
+// own: the Windows directory, win.ini and system.ini owned by the user and
+// writable by no group or other user (a file that is missing counts as
+// unset, not as a fault). Else `problem` says which and why, in one line.
+bool settings_owned_by_user(const std::filesystem::path& windir, std::string& problem);
+
+}  // namespace rt::desktop

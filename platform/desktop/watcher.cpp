@@ -1,14 +1,16 @@
 // The watcher's loop (see watcher.h).
 #include "desktop/watcher.h"
 
-#include "desktop/cover.h"
+#include "desktop/lock_guesses.h"
 #include "desktop/restart_pause.h"
 #include "desktop/saver_process.h"
+#include "desktop/screen_lock.h"
 #include "desktop/screensaver_bus.h"
 #include "desktop/unique_fd.h"
 #include "desktop/watch_lock.h"
 #include "desktop/watch_settings.h"
 #include "desktop/x_idle.h"
+#include "x11/xkb_rules.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -16,6 +18,7 @@
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,24 +35,12 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int FAILED = 1;
-// How often a refused grab is tried again while the cover is up with no
-// saver: the old saver's grabs go only when the server has seen it go.
-constexpr milliseconds GRAB_RETRY{10};
-// A new saver whose window has not shown by then gets the grabs anyway:
-// it may be one that grabs before it maps.
-constexpr milliseconds LONGEST_HOLD{2000};
-
-const char* display_for_errors = "";
-
-// Requests about windows that went meanwhile are no fault of the watcher's.
-int ignore_x_error(Display*, XErrorEvent*) {
-    return 0;
-}
-
-int x_connection_lost(Display*) {
-    std::fprintf(stderr, "brivel-desktop: lost the X display %s\n", display_for_errors);
-    std::exit(FAILED);
-}
+// How long the idle connection may stay refused before the watcher gives
+// up on the display (when it holds no lock: a lock is never dropped so).
+constexpr milliseconds IDLE_RETRY{100};
+constexpr std::chrono::seconds IDLE_GIVE_UP{5};
+// How long a saver that opened the desk has to end by itself.
+constexpr std::chrono::seconds AFTER_UNLOCK{2};
 
 // The signals the loop reads, blocked so that they wait for it.
 UniqueFd signal_fd() {
@@ -65,10 +56,23 @@ bool is_settings_file(const char* name) {
     return ::strcasecmp(name, "win.ini") == 0 || ::strcasecmp(name, "system.ini") == 0;
 }
 
+std::string seconds_text(milliseconds pause) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", pause.count() / 1000.0);
+    return text;
+}
+
 class Watcher {
 public:
     Watcher(std::filesystem::path windir, XIdle& x, std::ostream& err)
-        : m_windir(std::move(windir)), m_x(x), m_cover(x.display()), m_err(err) {}
+        : m_windir(std::move(windir)),
+          m_x(x),
+          m_err(err),
+          m_lock(
+              x.name(), [this](const std::string& line) { say(line); },
+              [this](const lock::InputMessage& m) {
+                  if (m_saver) m_saver->send(m);
+              }) {}
 
     int run();
 
@@ -78,14 +82,15 @@ private:
     void reload();
     void say(const std::string& line) { m_err << "brivel-desktop: " << line << "\n" << std::flush; }
 
-    void handle_x();
+    bool handle_x();
     void handle_signals();
+    void handle_reports();
     void start(bool forced);
-    bool launch();
+    bool settings_safe();
+    void launch();
     void saver_ended(const SaverEnd& end);
-    void hold_until_shown();
-    void release_hold();
-    bool active() const { return m_saver.has_value() || m_restart_at.has_value(); }
+    void unlock();
+    bool active() const { return m_lock.shown(); }
     void tell_active();
     bool set_active(bool wanted);
     std::optional<Clock::time_point> deadline() const;
@@ -93,24 +98,30 @@ private:
 
     std::filesystem::path m_windir;
     XIdle& m_x;
-    Cover m_cover;
     std::ostream& m_err;
+    ScreenLock m_lock;
     std::unique_ptr<ScreenSaverBus> m_bus;
     UniqueFd m_signals;
     UniqueFd m_inotify;
     WatchSettings m_settings;
     bool m_read_once = false;
     std::string m_said_problems;
+    std::string m_said_unsafe;
 
     std::optional<SaverProcess> m_saver;
-    std::filesystem::path m_program;  // of the run in progress
-    bool m_protected = false;
+    std::filesystem::path m_program;  // of the lock in progress
+    bool m_protected = false;         // as judged when the lock started
+    bool m_saver_done = false;        // it opened the desk, or was ended on purpose
+    LockGuesses m_guesses;
     RestartPause m_pause;
     std::optional<Clock::time_point> m_restart_at;
-    std::optional<Clock::time_point> m_grab_retry_at;
-    std::optional<Clock::time_point> m_hold_until;  // the cover holds the grabs for a new saver
+    std::optional<Clock::time_point> m_kill_at;      // the saver that opened the desk
+    std::optional<Clock::time_point> m_reconnect_at;  // the idle connection, refused
+    std::optional<Clock::time_point> m_refused_since;
+    bool m_told_idle_cut = false;
     bool m_told_active = false;
     bool m_stop = false;
+    int m_result = 0;
 };
 
 void Watcher::watch_folder() {
@@ -163,78 +174,138 @@ void Watcher::reload() {
     m_x.reset_idle();
 }
 
+bool Watcher::settings_safe() {
+    std::string problem;
+    if (settings_owned_by_user(m_windir, problem)) {
+        m_said_unsafe.clear();
+        return true;
+    }
+    if (problem != m_said_unsafe) say(problem);
+    m_said_unsafe = problem;
+    return false;
+}
+
 void Watcher::start(bool forced) {
-    if (active() || !m_settings.enabled()) return;
+    if (active() || m_saver || !m_settings.enabled()) return;
     // An inhibit holds off idleness, not a request made on purpose.
     if (!forced && m_bus && m_bus->inhibited()) return;
+    if (!settings_safe()) {
+        m_x.reset_idle();
+        return;
+    }
+    // A saver that cannot be run at all locks nothing: the screen would
+    // stay black with nothing to unlock it.
+    if (::access(m_settings.saver.c_str(), X_OK) != 0) {
+        say("cannot start " + m_settings.saver.string() + " (" + std::strerror(errno) + ")");
+        m_x.reset_idle();
+        return;
+    }
     std::vector<std::string> problems;
     m_program = m_settings.saver;
     m_protected = saver_protected(m_windir, m_program, problems);
     for (const std::string& p : problems) say(p);
-    if (m_protected) m_cover.show();
-    if (!launch()) {
-        m_cover.hide();
+    if (!m_lock.show()) {
+        say("cannot cover the screen: the X server refused the watcher's connections");
         m_x.reset_idle();
+        return;
     }
+    m_guesses.reset();
+    m_pause.reset();
+    launch();
     tell_active();
 }
 
-bool Watcher::launch() {
+void Watcher::launch() {
     m_restart_at.reset();
-    m_saver.emplace(m_program);
-    if (m_saver->started()) return true;
-    say("cannot start " + m_program.string() + " (" + std::strerror(errno) + ")");
+    const Clock::time_point now = Clock::now();
+    // Checked at each start: what runs on a locked screen is the user's
+    // choice alone.
+    if (!settings_safe()) {
+        m_restart_at = now + RestartPause::LONGEST;
+        return;
+    }
+    const unsigned long window = m_lock.make_saver_window();
+    if (!window) {
+        m_restart_at = now + RestartPause::FIRST;
+        return;
+    }
+    m_saver_done = false;
+    m_saver.emplace(SaverStart{m_program, window, m_guesses.tries(), m_guesses.wait_ms(now)});
+    if (m_saver->started()) return;
+    const std::string why = std::strerror(m_saver->error());
     m_saver.reset();
-    return false;
+    m_lock.drop_saver_window();
+    const milliseconds pause = m_pause.after_crash(Clock::duration::zero());
+    say("cannot start " + m_program.string() + " (" + why + "); the screen stays locked, and it starts again in " +
+        seconds_text(pause));
+    m_lock.set_line("The screen saver cannot start (" + why + "); trying again every " + seconds_text(pause) +
+                    ". To end the lock from another terminal: kill " + std::to_string(::getpid()));
+    m_restart_at = now + pause;
 }
 
 void Watcher::saver_ended(const SaverEnd& end) {
     const Clock::duration ran = Clock::now() - m_saver->started_at();
+    const bool was_ready = m_saver->ready();
     m_saver.reset();
-    if (end.by_signal && m_protected) {
-        // The saver's window is gone and the cover beneath it shows: keep
-        // it on top and the input away from the desktop until a new
-        // saver runs.
-        release_hold();
-        m_cover.raise();
-        if (!m_cover.grab()) m_grab_retry_at = Clock::now() + GRAB_RETRY;
-        const milliseconds pause = m_pause.after_crash(ran);
-        char when[64] = "";
-        if (pause.count() > 0) std::snprintf(when, sizeof when, " in %.2f s", pause.count() / 1000.0);
-        say("the saver " + m_program.string() + " ended by " + end.describe() +
-            "; the screen stays covered, and it starts again" + when);
-        m_restart_at = Clock::now() + pause;
-        on_time(Clock::now());
+    m_kill_at.reset();
+    m_lock.drop_saver_window();
+    if (m_saver_done || !active()) {
+        if (!m_saver_done && (end.by_signal || end.code != 0))
+            say("the saver " + m_program.string() + " ended with " + end.describe());
+        m_saver_done = false;
         return;
     }
-    if (end.by_signal || end.code != 0) say("the saver " + m_program.string() + " ended with " + end.describe());
-    release_hold();
-    m_grab_retry_at.reset();
-    m_cover.hide();
+    // No end but a proven unlock opens the desk: the cover stays, and the
+    // saver starts again.
+    const milliseconds pause = m_pause.after_crash(ran);
+    const std::string how = end.by_signal ? "by " + end.describe() : "with " + end.describe();
+    say("the saver " + m_program.string() + " ended " + how + (was_ready ? "" : " before it was ready") +
+        "; the screen stays locked, and it starts again" + (pause.count() > 0 ? " in " + seconds_text(pause) : ""));
+    if (!was_ready)
+        m_lock.set_line("The screen saver cannot start (" + end.describe() + "); trying again every " +
+                        seconds_text(std::max(pause, RestartPause::FIRST)) +
+                        ". To end the lock from another terminal: kill " + std::to_string(::getpid()));
+    m_restart_at = Clock::now() + pause;
+    on_time(Clock::now());
+}
+
+void Watcher::unlock() {
+    m_lock.hide();
+    m_restart_at.reset();
     m_pause.reset();
+    m_guesses.reset();
+    if (m_saver) {
+        m_saver_done = true;
+        m_kill_at = Clock::now() + AFTER_UNLOCK;
+    }
     m_x.reset_idle();
     tell_active();
 }
 
-// The new saver cannot take the grabs while the cover holds them, and it
-// tries again four times a second; the cover keeps them until the saver's
-// window shows, so that input meanwhile reaches neither the desktop nor
-// any other program.
-void Watcher::hold_until_shown() {
-    m_hold_until = Clock::now() + LONGEST_HOLD;
-    XSelectInput(m_x.display(), DefaultRootWindow(m_x.display()), StructureNotifyMask | SubstructureNotifyMask);
-    XFlush(m_x.display());
-}
-
-void Watcher::release_hold() {
-    if (!m_hold_until) return;
-    m_hold_until.reset();
-    m_grab_retry_at.reset();
-    m_cover.release();
-    // Only the screen's size again: every window that moves on the desktop
-    // would wake the watcher.
-    XSelectInput(m_x.display(), DefaultRootWindow(m_x.display()), StructureNotifyMask);
-    XFlush(m_x.display());
+void Watcher::handle_reports() {
+    if (!m_saver) return;
+    for (const lock::Report report : m_saver->read_reports()) {
+        if (m_saver_done) break;
+        switch (report) {
+            case lock::Report::ready:
+                m_lock.set_line("");
+                break;
+            case lock::Report::wrong_password:
+                m_guesses.wrong(Clock::now());
+                break;
+            case lock::Report::unlocked:
+            case lock::Report::closed:
+                if (opens_desk(report, m_protected)) {
+                    unlock();
+                    return;
+                }
+                say("the saver " + m_program.string() +
+                    " said input closed it, but it was started with password protection; the screen stays locked");
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 void Watcher::tell_active() {
@@ -248,26 +319,23 @@ bool Watcher::set_active(bool wanted) {
         start(true);
         return active();
     }
+    if (!active()) return true;
     // Ending a protected saver from the bus would get past its password.
-    if (!m_saver || m_protected) return !active();
-    m_saver->terminate();
+    if (m_protected) return false;
+    if (m_saver) m_saver->terminate();
+    unlock();
     return true;
 }
 
-void Watcher::handle_x() {
-    Display* display = m_x.display();
-    while (XPending(display) > 0) {
+// Whether the idle connection still works.
+bool Watcher::handle_x() {
+    while (m_x.pending()) {
         XEvent event;
-        XNextEvent(display, &event);
-        if (const auto notify = m_x.notify_of(event)) {
+        XNextEvent(m_x.display(), &event);
+        if (const auto notify = m_x.notify_of(event))
             if (notify->on) start(notify->forced);
-            continue;
-        }
-        m_cover.handle(event);
-        if (event.type == MapNotify && m_hold_until && m_saver && event.xmap.override_redirect &&
-            event.xmap.window != m_cover.window())
-            release_hold();
     }
+    return !m_x.lost();
 }
 
 void Watcher::handle_signals() {
@@ -284,23 +352,38 @@ void Watcher::handle_signals() {
 
 std::optional<Clock::time_point> Watcher::deadline() const {
     std::optional<Clock::time_point> at;
-    for (const auto& t : {m_restart_at, m_grab_retry_at, m_hold_until, m_bus ? m_bus->deadline() : std::nullopt})
+    const std::optional<Clock::time_point> saver =
+        m_saver && !m_saver_done ? std::optional(m_saver->deadline()) : std::nullopt;
+    for (const auto& t :
+         {m_restart_at, m_kill_at, m_reconnect_at, saver, m_lock.deadline(), m_bus ? m_bus->deadline() : std::nullopt})
         if (t && (!at || *t < *at)) at = t;
     return at;
 }
 
 void Watcher::on_time(Clock::time_point now) {
-    if (m_grab_retry_at && *m_grab_retry_at <= now) {
-        m_grab_retry_at.reset();
-        if (!m_cover.grab() && (!m_saver || m_hold_until)) m_grab_retry_at = now + GRAB_RETRY;
+    m_lock.on_time(now);
+    if (m_saver && !m_saver_done)
+        if (const std::optional<std::string> why = m_saver->on_time(now))
+            say("the saver " + m_program.string() + " is killed: " + *why);
+    if (m_kill_at && *m_kill_at <= now) {
+        m_kill_at.reset();
+        if (m_saver) m_saver->kill();
     }
-    if (m_restart_at && *m_restart_at <= now) {
-        if (launch())
-            hold_until_shown();
-        else
-            m_restart_at = now + RestartPause::LONGEST;
+    if (m_restart_at && *m_restart_at <= now && !m_saver) launch();
+    if (m_reconnect_at && *m_reconnect_at <= now) {
+        m_reconnect_at.reset();
+        if (m_x.reconnect()) {
+            m_refused_since.reset();
+        } else {
+            if (!m_refused_since) m_refused_since = now;
+            m_reconnect_at = now + IDLE_RETRY;
+            if (now - *m_refused_since >= IDLE_GIVE_UP && (!active() || m_lock.fds().empty())) {
+                say("lost the X display " + m_x.name());
+                m_result = FAILED;
+                m_stop = true;
+            }
+        }
     }
-    if (m_hold_until && *m_hold_until <= now) release_hold();
 }
 
 int Watcher::run() {
@@ -310,6 +393,10 @@ int Watcher::run() {
         say(std::string("cannot wait for events (") + std::strerror(errno) + ")");
         return FAILED;
     }
+    const std::string options = x11::xkb_options(m_x.display());
+    if (x11::breaks_grabs(options))
+        say("the X server's keyboard options include grab:break_actions: a key combination breaks every grab, "
+            "the lock's too; the saver it ends is started again");
     watch_folder();
     reload();
     BusHooks hooks;
@@ -323,9 +410,21 @@ int Watcher::run() {
     m_bus = ScreenSaverBus::open(std::move(hooks), m_err);
 
     while (!m_stop) {
-        handle_x();
-        XFlush(m_x.display());
-        std::vector<pollfd> fds = {{m_x.fd(), POLLIN, 0}, {m_signals.get(), POLLIN, 0}, {m_inotify.get(), POLLIN, 0}};
+        if (!m_reconnect_at && !handle_x()) {
+            if (!m_told_idle_cut) say("another program cut the watcher's idle connection to the X server; it is opened again");
+            m_told_idle_cut = true;
+            m_reconnect_at = Clock::now();
+        }
+        m_lock.dispatch();
+        if (m_lock.saver_window_lost() && m_saver && !m_saver_done) {
+            say("the saver's window went with its cover; the saver is killed and started again");
+            m_saver->kill();
+        }
+        if (!m_reconnect_at) XFlush(m_x.display());
+        std::vector<pollfd> fds = {{m_signals.get(), POLLIN, 0}, {m_inotify.get(), POLLIN, 0}};
+        if (!m_reconnect_at) fds.push_back({m_x.fd(), POLLIN, 0});
+        for (int fd : m_lock.fds()) fds.push_back({fd, POLLIN, 0});
+        if (m_saver && m_saver->channel() >= 0) fds.push_back({m_saver->channel(), POLLIN, 0});
         if (m_bus) fds.push_back({m_bus->fd(), m_bus->events(), 0});
         int timeout = -1;
         if (const auto at = deadline()) {
@@ -336,14 +435,18 @@ int Watcher::run() {
             say(std::string("cannot wait for events (") + std::strerror(errno) + ")");
             return FAILED;
         }
-        if (fds[1].revents) handle_signals();
-        if (fds[2].revents) read_inotify();
+        handle_reports();
+        if (fds[0].revents) handle_signals();
+        if (fds[1].revents) read_inotify();
         if (m_bus && !m_bus->process(m_err)) m_bus.reset();
         on_time(Clock::now());
     }
-    m_cover.hide();
+    // Ended on purpose, from another terminal or the session: the lock
+    // goes with the watcher, and so does the saver.
+    m_saver.reset();
+    m_lock.hide();
     m_x.restore();
-    return 0;
+    return m_result;
 }
 
 }  // namespace
@@ -356,9 +459,6 @@ int run_watch(const std::filesystem::path& windir, std::ostream& err) {
         err << "brivel-desktop: " << error << "\n";
         return no_server ? NO_X_SERVER : FAILED;
     }
-    display_for_errors = x->name().c_str();
-    XSetErrorHandler(ignore_x_error);
-    XSetIOErrorHandler(x_connection_lost);
     const WatchLock lock(x->name(), err);
     if (lock.result() == WatchLock::TAKEN_BY_OTHER) {
         err << "brivel-desktop: a watcher already runs on the display " << x->name() << "\n";

@@ -8,16 +8,20 @@
 // puts the server's own screen-saver settings back). One saver runs at a
 // time, with "/s"; when it ends, the idle time is counted anew.
 //
-// A password-protected saver runs over the watcher's cover (cover.h). When
-// it ends by a signal rather than by its own exit, the cover is raised and
-// grabs the keyboard and the pointer at once, and the saver is started
-// again (restart_pause.h says when); the cover lets go of the grabs when
-// the new saver's window shows, and the saver takes them itself. A saver
-// that exits takes the cover down.
+// Every saver runs inside the watcher's lock (screen_lock.h): two black
+// covers, the grabs, and a window of the lock's for the saver to draw in;
+// the saver takes its input from the watcher over a channel
+// (saver_process.h, kernel/lock_wire.h) and reports on it. Only a report
+// of `unlocked`, or `closed` from a saver started unprotected, takes the
+// lock down (lock_guesses.h); any other end keeps it and starts the saver
+// again (restart_pause.h says when), with the wrong guesses so far. The
+// saver's start is refused while the settings files are not the user's
+// own. The watcher's end ends the lock and the saver with it.
 //
 // Exit codes: 0 after SIGTERM, SIGINT or SIGHUP; 255 without an X server;
 // 1 when another watcher runs on the display, or the X server cannot
-// serve (no MIT-SCREEN-SAVER extension, the connection lost).
+// serve (no MIT-SCREEN-SAVER extension, the connection lost for 5 s with
+// no lock held).
 #pragma once
 
 #include <filesystem>

@@ -3,7 +3,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
-#include <fcntl.h>
 
 #include <cstdlib>
 
@@ -18,53 +17,72 @@ std::unique_ptr<XIdle> XIdle::open(std::string& error, bool& no_server) {
     }
     std::unique_ptr<XIdle> idle(new XIdle);
     idle->m_name = name;
-    idle->m_display = XOpenDisplay(name);
-    if (!idle->m_display) {
+    idle->m_connection = x11::Connection::open(name);
+    if (!idle->m_connection) {
         error = std::string("cannot open the X display ") + name;
         return nullptr;
     }
     no_server = false;
-    // The saver it starts must not inherit the connection.
-    ::fcntl(ConnectionNumber(idle->m_display), F_SETFD, FD_CLOEXEC);
+    Display* display = idle->display();
     int error_base = 0;
-    if (!XScreenSaverQueryExtension(idle->m_display, &idle->m_event_base, &error_base)) {
+    if (!XScreenSaverQueryExtension(display, &idle->m_event_base, &error_base)) {
         error = std::string("the X server of ") + name + " has no MIT-SCREEN-SAVER extension";
         return nullptr;
     }
     Saved& s = idle->m_saved;
-    XGetScreenSaver(idle->m_display, &s.timeout, &s.interval, &s.prefer_blanking, &s.allow_exposures);
-    XScreenSaverSelectInput(idle->m_display, DefaultRootWindow(idle->m_display), ScreenSaverNotifyMask);
+    XGetScreenSaver(display, &s.timeout, &s.interval, &s.prefer_blanking, &s.allow_exposures);
+    idle->listen();
     return idle;
 }
 
-XIdle::~XIdle() {
-    if (!m_display) return;
-    restore();
-    XCloseDisplay(m_display);
+void XIdle::listen() {
+    XScreenSaverSelectInput(display(), DefaultRootWindow(display()), ScreenSaverNotifyMask);
+    // A window that is never shown, by which the connection can be told
+    // apart from the others (xwininfo -root -tree).
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    const Window named = XCreateWindow(display(), DefaultRootWindow(display()), -1, -1, 1, 1, 0, 0, InputOnly,
+                                       CopyFromParent, CWOverrideRedirect, &a);
+    XStoreName(display(), named, "brivel-desktop idle");
+    XFlush(display());
 }
 
-int XIdle::fd() const {
-    return ConnectionNumber(m_display);
+bool XIdle::reconnect() {
+    std::unique_ptr<x11::Connection> next = x11::Connection::open(m_name);
+    if (!next) return false;
+    m_connection = std::move(next);
+    int error_base = 0;
+    XScreenSaverQueryExtension(display(), &m_event_base, &error_base);
+    listen();
+    if (m_delay) set_delay(*m_delay);
+    return !lost();
+}
+
+XIdle::~XIdle() {
+    if (!m_connection) return;
+    restore();
 }
 
 void XIdle::set_delay(std::optional<unsigned> seconds) {
     // No cycling (interval 0), and neither blanking nor the server's tiled
     // pattern: with both refused the server only tells, and the saver's
     // window is all that shows.
-    XSetScreenSaver(m_display, seconds ? static_cast<int>(*seconds) : 0, 0, DontPreferBlanking, DontAllowExposures);
-    XFlush(m_display);
+    XSetScreenSaver(display(), seconds ? static_cast<int>(*seconds) : 0, 0, DontPreferBlanking, DontAllowExposures);
+    XFlush(display());
+    m_delay = seconds;
     m_changed = true;
 }
 
 void XIdle::reset_idle() {
-    XResetScreenSaver(m_display);
-    XFlush(m_display);
+    XResetScreenSaver(display());
+    XFlush(display());
 }
 
 void XIdle::restore() {
     if (!m_changed) return;
-    XSetScreenSaver(m_display, m_saved.timeout, m_saved.interval, m_saved.prefer_blanking, m_saved.allow_exposures);
-    XSync(m_display, False);
+    if (lost() && !reconnect()) return;
+    XSetScreenSaver(display(), m_saved.timeout, m_saved.interval, m_saved.prefer_blanking, m_saved.allow_exposures);
+    XSync(display(), False);
     m_changed = false;
 }
 

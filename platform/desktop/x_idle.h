@@ -9,7 +9,12 @@
 // the screen nor tiling it, since the saver does that; what the server was
 // set to is read when the connection opens and put back by restore() and
 // by the destructor.
+//
+// Another client may cut the connection (XKillClient): the watcher then
+// calls reconnect(), which opens a new one and sets the delay on it again.
 #pragma once
+
+#include "x11/connection.h"
 
 #include <memory>
 #include <optional>
@@ -29,9 +34,16 @@ public:
     XIdle(const XIdle&) = delete;
     XIdle& operator=(const XIdle&) = delete;
 
-    _XDisplay* display() const { return m_display; }
+    _XDisplay* display() const { return m_connection->display(); }
     const std::string& name() const { return m_name; }
-    int fd() const;
+    int fd() const { return m_connection->fd(); }
+    // Whether the connection was cut; reconnect() opens another (false when
+    // the server refused it).
+    bool lost() const { return m_connection->lost(); }
+    bool reconnect();
+    // Reads what arrived, so that a cut connection is found out: whether an
+    // event waits.
+    bool pending() { return m_connection->pending() > 0; }
 
     // Starts counting with this delay; none stops the count (forced
     // activation is still told).
@@ -50,8 +62,10 @@ public:
 
 private:
     XIdle() = default;
+    void listen();
 
-    _XDisplay* m_display = nullptr;
+    std::unique_ptr<x11::Connection> m_connection;
+    std::optional<std::optional<unsigned>> m_delay;  // as last set
     std::string m_name;
     int m_event_base = 0;
     struct Saved {

@@ -27,6 +27,17 @@ protected:
         return c;
     }
 
+    // The watcher with this delay on the bus, a client, and the saver
+    // that the client's SetActive(true) started (its pid, or 0).
+    pid_t set_active_on(const std::string& delay, std::unique_ptr<ScreenSaverClient>& c) {
+        write_settings("1", delay);
+        start_watch(m_bus->address());
+        c = client();
+        if (!c->ok()) return 0;
+        EXPECT_EQ(c->set_active(true), true);
+        return wait_for_saver(1s);
+    }
+
     std::optional<SessionBus> m_bus;
 };
 
@@ -58,12 +69,8 @@ TEST_F(WatchOnBus, AnInhibitKeepsTheSaverAwayUntilItEnds) {
 }
 
 TEST_F(WatchOnBus, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
-    write_settings("1", "2");
-    start_watch(m_bus->address());
-    auto c = client();
-    ASSERT_TRUE(c->ok());
-    EXPECT_EQ(c->set_active(true), true);
-    const pid_t saver = wait_for_saver(1s);
+    std::unique_ptr<ScreenSaverClient> c;
+    const pid_t saver = set_active_on("2", c);
     ASSERT_GT(saver, 0);
     EXPECT_EQ(c->get_active(), true);
     EXPECT_EQ(c->set_active(false), true);
@@ -80,6 +87,19 @@ TEST_F(WatchOnBus, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
     const auto ended = std::chrono::steady_clock::now();
     EXPECT_GT(wait_for_saver(4s), 0) << "no saver after the delay that followed the last";
     EXPECT_GE(std::chrono::steady_clock::now() - ended, 1500ms);
+}
+
+// A protected saver is not ended from the bus: the lock stays.
+TEST_F(WatchOnBus, SetActiveFalseLeavesAProtectedSaverRunning) {
+    protect_fake_saver();
+    std::unique_ptr<ScreenSaverClient> c;
+    const pid_t saver = set_active_on("600", c);
+    ASSERT_GT(saver, 0);
+    EXPECT_EQ(c->set_active(false), false);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(saver_pid(), saver);
+    EXPECT_EQ(c->get_active(), true);
+    EXPECT_EQ(windows_named("brivel-desktop cover").size(), 2u);
 }
 
 }  // namespace

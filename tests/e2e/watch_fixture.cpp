@@ -96,9 +96,56 @@ std::optional<bool> ScreenSaverClient::set_active(bool wanted) {
     return ok ? std::optional(done != 0) : std::nullopt;
 }
 
+void WatchOnXvfb::SetUp() {
+    SaverOnXvfb::SetUp();
+    m_extra_env["FAKE_SAVER_LOG"] = (m_dir.path() / "fake-saver.log").string();
+}
+
+void WatchOnXvfb::protect_fake_saver() {
+    std::filesystem::create_directories(windows());
+    std::ofstream(windows() / "control.ini") << "[Screen Saver.Fake Locked Saver]\nPWProtected=1\n";
+}
+
+bool WatchOnXvfb::wait_for_colour(Rgb colour, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        const std::optional<Image> shot = screenshot();
+        if (!shot) return false;
+        if (count_colour(*shot, colour) == size_t(SCREEN_WIDTH) * SCREEN_HEIGHT) return true;
+        std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+std::vector<unsigned long> WatchOnXvfb::windows_named(const std::string& name, bool shown_only) {
+    std::vector<unsigned long> found;
+    Display* d = XOpenDisplay(m_screen->name().c_str());
+    if (!d) return found;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            char* title = nullptr;
+            if (XGetWindowAttributes(d, children[i], &a) && (a.map_state == IsViewable || !shown_only) &&
+                XFetchName(d, children[i], &title) && title && name == title)
+                found.push_back(children[i]);
+            if (title) XFree(title);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(d);
+    return found;
+}
+
 void WatchOnXvfb::TearDownWatcher() {
-    // The saver outlives its watcher on purpose; the test's own goes here.
+    // Ended as a person would end it, so that it puts the server's own
+    // settings back: a watcher started next waits for them to change.
     const pid_t saver = m_saver ? saver_pid() : 0;
+    if (m_saver && m_saver->running()) {
+        ::kill(m_saver->pid(), SIGTERM);
+        m_saver->wait_exit(3s);
+    }
     m_saver.reset();
     if (saver > 0) ::kill(saver, SIGKILL);
 }
@@ -122,7 +169,7 @@ void WatchOnXvfb::start_watch(const std::string& bus) {
     for (const auto& [name, value] : m_extra_env) env[name] = value;
     m_started = std::chrono::steady_clock::now();
     m_saver.emplace(std::vector<std::string>{BRIVEL_DESKTOP, "watch"}, env, (m_dir.path() / "stdout").string(),
-                    (m_dir.path() / "stderr").string());
+                    (m_dir.path() / "stderr").string(), m_watch_inherits);
     ASSERT_TRUE(m_saver->started());
     // It has taken over once the server's own blanking is off.
     const auto until = std::chrono::steady_clock::now() + 5s;

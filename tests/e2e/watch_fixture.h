@@ -16,6 +16,9 @@
 #ifndef BRIVEL_DESKTOP
 #error "BRIVEL_DESKTOP must name brivel-desktop"
 #endif
+#ifndef BRIVEL_FAKE_SAVER
+#error "BRIVEL_FAKE_SAVER must name the test saver that speaks the lock's channel"
+#endif
 
 struct sd_bus;
 
@@ -58,12 +61,28 @@ private:
     sd_bus* m_bus = nullptr;
 };
 
+// What the test saver (tests/tools/fake_locked_saver.cpp) fills its window
+// with.
+inline constexpr Rgb FAKE_SAVER_COLOUR = rgb(0, 255, 0);
+
 class WatchOnXvfb : public SaverOnXvfb {
 protected:
+    void SetUp() override;
     void TearDown() override;
 
     // Writes win.ini and system.ini; an empty saver writes no SCRNSAVE.EXE.
-    void write_settings(const std::string& active, const std::string& delay, const std::string& saver = BRIVEL_PROGRAM);
+    // The saver is the test saver unless told otherwise.
+    void write_settings(const std::string& active, const std::string& delay,
+                        const std::string& saver = BRIVEL_FAKE_SAVER);
+    // A control.ini that protects the test saver with a password.
+    void protect_fake_saver();
+    // What the test saver wrote to its log (FAKE_SAVER_LOG) so far.
+    std::string fake_saver_log() const { return file_text(m_dir.path() / "fake-saver.log"); }
+    // Waits at most `limit` until the whole screen shows `colour`.
+    bool wait_for_colour(Rgb colour, std::chrono::milliseconds limit);
+    // The children of the root named `name`, bottom to top: those shown,
+    // or with `shown_only` false all of them.
+    std::vector<unsigned long> windows_named(const std::string& name, bool shown_only = true);
     // Starts `brivel-desktop watch` on the private display (into m_saver)
     // and waits until it has set the X server's timeout; with `bus`, on
     // that session bus, else with none.
@@ -84,6 +103,10 @@ protected:
     void TearDownWatcher();
 
     std::filesystem::path windows() const { return m_dir.path() / "windows"; }
+
+    // A descriptor of the test's that start_watch() lets the watcher
+    // inherit (-1: none).
+    int m_watch_inherits = -1;
 };
 
 }  // namespace e2e

@@ -35,11 +35,11 @@ TEST_F(WatchOnXvfb, StartsTheSaverAfterTheDelayWithoutInputAndNotWhileInputComes
     const pid_t saver = wait_for_saver(5s);
     ASSERT_GT(saver, 0) << "no saver after the delay; the watcher said: " << watch_errors();
     EXPECT_GE(Clock::now() - last_input, 1500ms) << "the saver started before the delay was over";
-    ASSERT_TRUE(wait_for_title());
+    ASSERT_TRUE(wait_for_colour(FAKE_SAVER_COLOUR, 5s));
 
-    // A key ends the unprotected saver; the count then starts anew, and a
-    // second saver follows only after a new delay.
-    xdotool({"key", "a"});
+    // Input closes the unprotected saver; the count then starts anew, and
+    // a second saver follows only after a new delay.
+    xdotool({"key", "c"});
     const auto ended = Clock::now();
     const auto until = ended + 3s;
     while (saver_pid() == saver && Clock::now() < until) std::this_thread::sleep_for(20ms);
@@ -58,7 +58,7 @@ TEST_F(WatchOnXvfb, ForcedActivationStartsTheSaverAtOnceAndOnlyOne) {
     xset({"s", "activate"});
     const pid_t saver = wait_for_saver(1s);
     ASSERT_GT(saver, 0) << "xset s activate started no saver: " << watch_errors();
-    ASSERT_TRUE(wait_for_title());
+    ASSERT_TRUE(wait_for_colour(FAKE_SAVER_COLOUR, 5s));
     // Asked again while one runs: the same one runs on, alone.
     xset({"s", "activate"});
     std::this_thread::sleep_for(500ms);

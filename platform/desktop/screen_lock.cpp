@@ -1,0 +1,244 @@
+// The two covers and the grabs (see screen_lock.h).
+#include "desktop/screen_lock.h"
+
+#include "x11/error_trap.h"
+
+#include <X11/Xlib.h>
+
+namespace rt::desktop {
+namespace {
+
+constexpr std::chrono::milliseconds RETRY{10};
+// How often the grabs are taken again when nothing asked for it: a server
+// that lets a key combination break every grab (grab:break_actions) drops
+// them without telling.
+constexpr std::chrono::milliseconds CHECK_EVERY{100};
+
+}  // namespace
+
+ScreenLock::ScreenLock(std::string display, Say say, Input input)
+    : m_display(std::move(display)), m_say(std::move(say)), m_input(std::move(input)) {
+    m_hooks.repaired = [this](unsigned what, const std::string& text) {
+        if (m_told & what) return;
+        m_told |= what;
+        m_say(text);
+    };
+    m_hooks.input = [this](const XEvent& event) { forward(event); };
+}
+
+ScreenLock::~ScreenLock() {
+    hide();
+}
+
+bool ScreenLock::show() {
+    if (m_shown) return true;
+    m_shown = true;
+    m_told = 0;
+    m_top = 0;
+    m_holder = 0;
+    m_line.clear();
+    m_covers[0] = LockCover::open(m_display, 0, m_hooks);
+    m_covers[1] = LockCover::open(m_display, m_covers[0] ? m_covers[0]->window() : 0, m_hooks);
+    if (!m_covers[0] && !m_covers[1]) {
+        m_shown = false;
+        return false;
+    }
+    if (!m_covers[0]) {
+        std::swap(m_covers[0], m_covers[1]);
+        m_retry_at = Clock::now() + RETRY;
+    }
+    take_grabs();
+    return true;
+}
+
+void ScreenLock::hide() {
+    if (!m_shown) return;
+    for (auto& cover : m_covers) cover.reset();
+    m_shown = false;
+    m_retry_at.reset();
+    m_check_at.reset();
+    m_window_lost = false;
+}
+
+std::vector<int> ScreenLock::fds() const {
+    std::vector<int> fds;
+    for (const auto& cover : m_covers)
+        if (cover) fds.push_back(cover->fd());
+    return fds;
+}
+
+void ScreenLock::take_grabs() {
+    LockCover* holder = m_covers[m_holder].get();
+    if (!holder) {
+        m_holder = 1 - m_holder;
+        holder = m_covers[m_holder].get();
+    }
+    if (!holder) return;
+    if (!holder->grab() && !m_retry_at) m_retry_at = Clock::now() + RETRY;
+}
+
+bool ScreenLock::grabbed() const {
+    const LockCover* holder = m_covers[m_holder].get();
+    return holder && holder->grab_answer().both();
+}
+
+void ScreenLock::dispatch() {
+    // What a round trip of the repairs read in waits in the queues, where
+    // poll() would not see it.
+    for (int round = 0; round < 8 && m_shown; ++round) {
+        dispatch_once();
+        bool queued = false;
+        for (const auto& cover : m_covers)
+            if (cover && cover->queued()) queued = true;
+        if (!queued) break;
+    }
+}
+
+void ScreenLock::dispatch_once() {
+    bool restack_wanted = false, lost = false;
+    for (auto& cover : m_covers) {
+        if (!cover) continue;
+        if (cover->dispatch()) restack_wanted = true;
+        if (cover->take_saver_window_lost()) m_window_lost = true;
+        if (cover->lost()) lost = true;
+    }
+    if (lost) {
+        if (!(m_told & cover_kind::KILLED)) {
+            m_told |= cover_kind::KILLED;
+            m_say("another program cut one of the watcher's connections to the X server; its cover is made again");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!m_covers[i] || !m_covers[i]->lost()) continue;
+            if (i == m_top && m_covers[i]->saver_window()) m_window_lost = true;
+            m_covers[i].reset();
+            if (i == m_top) m_top = 1 - i;
+        }
+        // The one left takes the grabs at once, then the other comes back.
+        take_grabs();
+        reopen();
+        restack_wanted = true;
+    }
+    if (restack_wanted) restack();
+}
+
+void ScreenLock::reopen() {
+    for (int i = 0; i < 2; ++i) {
+        if (m_covers[i]) continue;
+        const LockCover* other = m_covers[1 - i].get();
+        m_covers[i] = LockCover::open(m_display, other ? other->window() : 0, m_hooks);
+        if (!m_covers[i]) {
+            m_retry_at = Clock::now() + RETRY;
+            continue;
+        }
+        if (!other) m_top = i;
+        else if (i == m_top) m_top = 1 - i;
+        if (!m_line.empty() && i == m_top) m_covers[i]->set_line(m_line);
+    }
+    take_grabs();
+}
+
+void ScreenLock::restack() {
+    LockCover* upper = top();
+    LockCover* lower = m_covers[1 - m_top].get();
+    if (!upper) std::swap(upper, lower);
+    if (!upper) return;
+    Display* d = upper->display();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool in_place = false;
+    {
+        x11::ErrorTrap trap(d);
+        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) && count > 0) {
+            in_place = children[count - 1] == upper->window() &&
+                       (!lower || (count >= 2 && children[count - 2] == lower->window()));
+        }
+        if (children) XFree(children);
+    }
+    if (in_place) return;
+    m_hooks.repaired(cover_kind::COVERED, "another window came over the watcher's cover; the cover is raised again");
+    if (lower) lower->raise();
+    upper->raise();
+}
+
+void ScreenLock::on_time(Clock::time_point now) {
+    if (m_shown && (!m_check_at || *m_check_at <= now)) {
+        m_check_at = now + CHECK_EVERY;
+        if (LockCover* holder = m_covers[m_holder].get()) {
+            holder->forget_grabs();
+            take_grabs();
+        }
+    }
+    if (!m_retry_at || *m_retry_at > now) return;
+    m_retry_at.reset();
+    if (!m_covers[0] || !m_covers[1]) reopen();
+    take_grabs();
+}
+
+std::optional<ScreenLock::Clock::time_point> ScreenLock::deadline() const {
+    if (!m_shown) return std::nullopt;
+    if (m_retry_at && (!m_check_at || *m_retry_at < *m_check_at)) return m_retry_at;
+    return m_check_at;
+}
+
+unsigned long ScreenLock::make_saver_window() {
+    m_window_lost = false;
+    return top() ? top()->make_saver_window() : 0;
+}
+
+void ScreenLock::drop_saver_window() {
+    for (auto& cover : m_covers)
+        if (cover) cover->drop_saver_window();
+}
+
+bool ScreenLock::saver_window_lost() {
+    const bool lost = m_window_lost;
+    m_window_lost = false;
+    return lost;
+}
+
+void ScreenLock::set_line(const std::string& line) {
+    m_line = line;
+    if (top()) top()->set_line(line);
+}
+
+namespace {
+
+// What key, button and motion events have alike, relative to `at`.
+template <class Event>
+void fill(lock::InputMessage& m, const Event& e, const x11::Box& at) {
+    m.state = e.state;
+    m.x = e.x_root - at.x;
+    m.y = e.y_root - at.y;
+    m.time = static_cast<uint32_t>(e.time);
+}
+
+}  // namespace
+
+void ScreenLock::forward(const XEvent& event) {
+    const LockCover* upper = top();
+    const x11::Box at = upper ? upper->saver_box() : x11::Box{};
+    lock::InputMessage m;
+    switch (event.type) {
+        case KeyPress:
+        case KeyRelease:
+            m.kind = event.type == KeyPress ? lock::Input::key_press : lock::Input::key_release;
+            m.keycode = static_cast<uint16_t>(event.xkey.keycode);
+            fill(m, event.xkey, at);
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            m.kind = event.type == ButtonPress ? lock::Input::button_press : lock::Input::button_release;
+            m.button = static_cast<uint8_t>(event.xbutton.button);
+            fill(m, event.xbutton, at);
+            break;
+        case MotionNotify:
+            m.kind = lock::Input::motion;
+            fill(m, event.xmotion, at);
+            break;
+        default:
+            return;
+    }
+    if (m_input) m_input(m);
+}
+
+}  // namespace rt::desktop

@@ -1,0 +1,85 @@
+// The lock over the X screen while a saver runs under the watcher: two
+// black covers (lock_cover.h), each on a connection of its own, so that a
+// client that kills one connection (XKillClient, as `xkill` does) or
+// destroys one window still leaves the other over the screen. The top one
+// holds the saver's window; one of the two connections holds the keyboard
+// and pointer grabs, and when it dies the other takes them at once. A lost
+// connection is opened again and its cover made again at once (beneath the
+// other), and when that is refused it is tried again every 10 ms; a cover
+// that another window lies over is raised again. The grabs are taken again
+// every 100 ms too: a server may drop them without a word.
+//
+// The input the grabs bring goes to `input` as the channel's records, the
+// pointer relative to the saver's window.
+#pragma once
+
+#include "desktop/lock_cover.h"
+#include "kernel/lock_wire.h"
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt::desktop {
+
+class ScreenLock {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Say = std::function<void(const std::string&)>;
+    using Input = std::function<void(const lock::InputMessage&)>;
+
+    ScreenLock(std::string display, Say say, Input input);
+    ~ScreenLock();
+    ScreenLock(const ScreenLock&) = delete;
+    ScreenLock& operator=(const ScreenLock&) = delete;
+
+    bool shown() const { return m_shown; }
+    // Puts both covers up and takes the grabs; whether a cover could be made.
+    bool show();
+    void hide();
+
+    // The connections to wait on.
+    std::vector<int> fds() const;
+    // Handles what has arrived on them; opens lost ones again.
+    void dispatch();
+    std::optional<Clock::time_point> deadline() const;
+    void on_time(Clock::time_point now);
+
+    // The saver's window on the top cover, made anew (0 when there is no
+    // cover to make it on), and dropped.
+    unsigned long make_saver_window();
+    void drop_saver_window();
+    // Whether the saver's window went since it was made.
+    bool saver_window_lost();
+    // Whether both grabs are held.
+    bool grabbed() const;
+
+    void set_line(const std::string& line);
+
+private:
+    void dispatch_once();
+    void reopen();
+    void take_grabs();
+    void restack();
+    void forward(const _XEvent& event);
+    LockCover* top() const { return m_covers[m_top].get(); }
+
+    std::string m_display;
+    Say m_say;
+    Input m_input;
+    CoverHooks m_hooks;
+    std::array<std::unique_ptr<LockCover>, 2> m_covers;
+    int m_top = 0;
+    int m_holder = 0;
+    bool m_shown = false;
+    bool m_window_lost = false;
+    unsigned m_told = 0;
+    std::string m_line;
+    std::optional<Clock::time_point> m_retry_at;
+    std::optional<Clock::time_point> m_check_at;  // the grabs taken again
+};
+
+}  // namespace rt::desktop

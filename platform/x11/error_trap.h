@@ -1,0 +1,42 @@
+// The X errors of one connection's requests, collected instead of fatal.
+//
+// Requests about windows that another client may have destroyed meanwhile
+// fail with BadWindow and the like, and Xlib's default error handler ends
+// the program. The process has one error handler for every connection;
+// this one hands each error to the innermost trap open on its connection
+// and drops errors of connections without one (an error is never a reason
+// for a program holding the screen to end). A trap syncs when it opens, so
+// that only the requests made inside it count, and when asked for its
+// errors and when it closes.
+#pragma once
+
+struct _XDisplay;
+
+namespace rt::x11 {
+
+class ErrorTrap {
+public:
+    explicit ErrorTrap(_XDisplay* display);
+    ~ErrorTrap();
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // The errors of the requests made since the trap opened (after a
+    // round trip), and the error code of the first one.
+    int errors();
+    int first_code() const { return m_first_code; }
+
+    // Makes the process's error handler this one (done by Connection).
+    static void install();
+    // What the handler does with an error of `display`.
+    static int handle_error(_XDisplay* display, unsigned char code);
+
+private:
+
+    _XDisplay* m_display;
+    ErrorTrap* m_outer;
+    int m_errors = 0;
+    int m_first_code = 0;
+};
+
+}  // namespace rt::x11

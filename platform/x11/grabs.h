@@ -1,0 +1,25 @@
+// The keyboard and the pointer grabbed on the root window, which nothing
+// can unmap, so the server never drops the grabs for a window that went.
+// Events then come to this connection alone, reported relative to the
+// root.
+#pragma once
+
+struct _XDisplay;
+
+namespace rt::x11 {
+
+// The server's answers (GrabSuccess, AlreadyGrabbed, GrabFrozen, ...).
+struct GrabAnswer {
+    int keyboard = -1;
+    int pointer = -1;
+    bool both() const;
+};
+
+// Takes whichever of the two `held` does not have yet, with `cursor` as
+// the pointer's shape; the pointer's events are buttons and motion.
+GrabAnswer grab_root(_XDisplay* display, unsigned long cursor, const GrabAnswer& held = {});
+void release_root(_XDisplay* display);
+// Why the server refused a grab, in words; null for a grab granted.
+const char* grab_refusal(int answer);
+
+}  // namespace rt::x11

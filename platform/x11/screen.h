@@ -1,0 +1,19 @@
+// Where things are on an X screen: the whole screen and the primary
+// monitor, in root coordinates, as the server says now (a connection's own
+// record of the screen's size does not follow a change).
+#pragma once
+
+struct _XDisplay;
+
+namespace rt::x11 {
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Box&) const = default;
+};
+
+Box screen_box(_XDisplay* display);
+// The primary monitor (RandR), else the first, else the whole screen.
+Box primary_monitor(_XDisplay* display);
+
+}  // namespace rt::x11
