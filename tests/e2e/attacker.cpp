@@ -5,7 +5,11 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 
 using namespace std::chrono_literals;
 
@@ -25,7 +29,8 @@ Display* connect(const std::string& name) {
 
 }  // namespace
 
-GrabProbe::GrabProbe(const std::string& display) : m_display(connect(display)) {
+GrabProbe::GrabProbe(const std::string& display, std::chrono::milliseconds period)
+    : m_display(connect(display)), m_period(period) {
     if (m_display) m_thread = std::thread([this] { run(); });
 }
 
@@ -49,7 +54,7 @@ void GrabProbe::run() {
             XUngrabPointer(m_display, CurrentTime);
         }
         XSync(m_display, False);
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(m_period);
     }
 }
 
@@ -131,6 +136,55 @@ void WindowAttacker::move_resize(unsigned long window, int x, int y, int width, 
 void WindowAttacker::iconify(unsigned long window) {
     XIconifyWindow(m_display, window, DefaultScreen(m_display));
     XSync(m_display, False);
+}
+
+void WindowAttacker::kill_client(unsigned long window) {
+    XKillClient(m_display, window);
+    XSync(m_display, False);
+}
+
+void WindowAttacker::destroy(unsigned long window) {
+    XDestroyWindow(m_display, window);
+    XSync(m_display, False);
+}
+
+void reparent_and_leave(const std::string& display, const std::vector<unsigned long>& windows) {
+    Display* d = connect(display);
+    if (!d) return;
+    const int screen = DefaultScreen(d);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    const ::Window own = XCreateWindow(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(DisplayWidth(d, screen)),
+                                       static_cast<unsigned>(DisplayHeight(d, screen)), 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+    XMapRaised(d, own);
+    for (const unsigned long w : windows) XReparentWindow(d, w, own, 0, 0);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+size_t ConnectionHog::take_all(std::chrono::milliseconds span) {
+    // Xlib says on standard error why each refused connection was refused.
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, STDERR_FILENO);
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+        if (Display* d = XOpenDisplay(m_name.c_str()))
+            m_held.push_back(d);
+        else
+            std::this_thread::sleep_for(1ms);
+    }
+    if (saved >= 0) ::dup2(saved, STDERR_FILENO);
+    for (const int fd : {saved, null})
+        if (fd >= 0) ::close(fd);
+    return m_held.size();
+}
+
+void ConnectionHog::release() {
+    for (Display* d : m_held) XCloseDisplay(d);
+    m_held.clear();
 }
 
 unsigned long WindowAttacker::cover(int x, int y, int width, int height, bool override_redirect) {

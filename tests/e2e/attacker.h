@@ -7,18 +7,20 @@
 #include "e2e/x11_screenshot.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct _XDisplay;
 
 namespace e2e {
 
-// Tries to grab the keyboard and the pointer every 100 ms, from its own
+// Tries to grab the keyboard and the pointer every `period`, from its own
 // thread, until it goes; a grab it gets is let go of at once.
 class GrabProbe {
 public:
-    explicit GrabProbe(const std::string& display);
+    explicit GrabProbe(const std::string& display, std::chrono::milliseconds period = std::chrono::milliseconds(100));
     ~GrabProbe();
     GrabProbe(const GrabProbe&) = delete;
     GrabProbe& operator=(const GrabProbe&) = delete;
@@ -31,6 +33,7 @@ public:
 private:
     void run();
     _XDisplay* m_display = nullptr;
+    std::chrono::milliseconds m_period;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_attempts{0}, m_keyboard{0}, m_pointer{0};
     std::thread m_thread;
@@ -72,6 +75,10 @@ public:
     void send_click(unsigned long window, unsigned button);
     void send_key(unsigned long window);
     void unmap(unsigned long window);
+    // Ends the connection that made the window (XKillClient), and
+    // destroys the window.
+    void kill_client(unsigned long window);
+    void destroy(unsigned long window);
     void move_resize(unsigned long window, int x, int y, int width, int height);
     // Asks the window manager to iconify it.
     void iconify(unsigned long window);
@@ -82,6 +89,31 @@ public:
 
 private:
     _XDisplay* m_display = nullptr;
+};
+
+// Moves the windows into a window of a new connection of its own, which
+// covers the screen, and ends that connection: the X server destroys its
+// window and everything in it.
+void reparent_and_leave(const std::string& display, const std::vector<unsigned long>& windows);
+
+// Connections to the X server, opened until it turns them away, so that
+// no other program can connect; all closed when it goes.
+class ConnectionHog {
+public:
+    explicit ConnectionHog(const std::string& display) : m_name(display) {}
+    ~ConnectionHog() { release(); }
+    ConnectionHog(const ConnectionHog&) = delete;
+    ConnectionHog& operator=(const ConnectionHog&) = delete;
+
+    // Keeps connecting for `span` (taking each slot that comes free
+    // meanwhile); how many connections it holds.
+    size_t take_all(std::chrono::milliseconds span);
+    size_t held() const { return m_held.size(); }
+    void release();
+
+private:
+    std::string m_name;
+    std::vector<_XDisplay*> m_held;
 };
 
 }  // namespace e2e

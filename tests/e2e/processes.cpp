@@ -177,16 +177,16 @@ std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environ
 }
 
 VirtualScreen::VirtualScreen(int width, int height, const std::filesystem::path& log, const std::string& host,
-                             const std::vector<std::string>& heads) {
+                             const std::vector<std::string>& heads, const std::vector<std::string>& extra) {
     // A server that comes up but cannot be reached, or is not the one
     // asked for (another test's server on a number this one was told
     // about), is replaced by a fresh one.
-    for (int attempt = 0; attempt < 3 && !start(width, height, log, host, heads); ++attempt) {
+    for (int attempt = 0; attempt < 3 && !start(width, height, log, host, heads, extra); ++attempt) {
     }
 }
 
 bool VirtualScreen::start(int width, int height, const std::filesystem::path& log, const std::string& host,
-                          const std::vector<std::string>& heads) {
+                          const std::vector<std::string>& heads, const std::vector<std::string>& extra) {
     m_connection.reset();
     if (m_server) m_server->kill(2s);
     m_server.reset();
@@ -216,6 +216,7 @@ bool VirtualScreen::start(int width, int height, const std::filesystem::path& lo
         for (const std::string& head : heads) argv.insert(argv.end(), {"-screen", head});
         env["DISPLAY"] = host;
     }
+    argv.insert(argv.end(), extra.begin(), extra.end());
     m_server.emplace(argv, env, "", log.string(), fds[1]);
     ::close(fds[1]);
     // The server writes its display number and a newline once it accepts

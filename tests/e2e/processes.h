@@ -90,11 +90,12 @@ std::optional<Exit> run_tool(const std::vector<std::string>& argv, const Environ
 // With `host`, the server is Xephyr instead, in a window on the display
 // `host` (":5"), with its screen resizeable as RandR asks, or, given `heads`
 // ("800x600"), with those heads side by side under Xinerama (the first at
-// 0,0; width and height are then not used).
+// 0,0; width and height are then not used). `extra` is added to the
+// server's command line ("-ac", "-maxclients", "64").
 class VirtualScreen {
 public:
     VirtualScreen(int width, int height, const std::filesystem::path& log, const std::string& host = "",
-                  const std::vector<std::string>& heads = {});
+                  const std::vector<std::string>& heads = {}, const std::vector<std::string>& extra = {});
     ~VirtualScreen();
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
@@ -107,7 +108,7 @@ public:
 
 private:
     bool start(int width, int height, const std::filesystem::path& log, const std::string& host,
-               const std::vector<std::string>& heads);
+               const std::vector<std::string>& heads, const std::vector<std::string>& extra);
 
     std::optional<Child> m_server;
     std::optional<XConnection> m_connection;

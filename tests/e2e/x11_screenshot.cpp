@@ -156,6 +156,34 @@ bool XConnection::window_manager_running() {
     return found;
 }
 
+namespace {
+
+void collect_named(Display* display, ::Window window, const std::string& name, std::vector<unsigned long>& found) {
+    char* text = nullptr;
+    if (XFetchName(display, window, &text) && text) {
+        if (name == text) found.push_back(window);
+        XFree(text);
+    }
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) collect_named(display, children[i], name, found);
+    if (children) XFree(children);
+}
+
+}  // namespace
+
+std::vector<unsigned long> XConnection::windows_named(const std::string& name) {
+    std::vector<unsigned long> found;
+    if (m_display) collect_named(m_display, DefaultRootWindow(m_display), name, found);
+    return found;
+}
+
+bool XConnection::viewable(unsigned long window) {
+    XWindowAttributes a;
+    return m_display && XGetWindowAttributes(m_display, window, &a) && a.map_state == IsViewable;
+}
+
 bool XConnection::focus(unsigned long window) {
     if (!m_display) return false;
     XSetInputFocus(m_display, window, RevertToParent, CurrentTime);

@@ -63,6 +63,10 @@ public:
     void release_grabs();
     // Whether a window manager has announced itself on the screen.
     bool window_manager_running();
+    // Every window of the screen, at any depth, whose WM_NAME is `name`,
+    // bottom to top among siblings; and whether a window is shown.
+    std::vector<unsigned long> windows_named(const std::string& name);
+    bool viewable(unsigned long window);
 
 private:
     _XDisplay* m_display = nullptr;
