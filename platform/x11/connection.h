@@ -19,6 +19,12 @@
 // error under valgrind). Without an I/O error handler of the program's,
 // Xlib's default one still exits the process (exit code 1) whatever the
 // exit handler does, so both are needed.
+//
+// The process's I/O error handler returns only for Connections that live
+// on; for any other connection of the process (one that a library such as
+// SDL opened for itself), and for a Connection the program cannot go on
+// without (end_process_when_lost), it hands the loss to the handler that
+// was the process's before, Xlib's default: a line on stderr, exit code 1.
 #pragma once
 
 #include <memory>
@@ -45,6 +51,14 @@ public:
     // Reads what has arrived, so that a broken connection is found out:
     // the number of events queued, 0 once lost.
     int pending();
+    // From now on the loss of this connection ends the process as Xlib's
+    // default handler does (a line on stderr, exit code 1), at the call
+    // that finds it: for a program that cannot go on without it.
+    void end_process_when_lost();
+
+    // Whether `display` is a Connection's (the error trap's handler drops
+    // its errors outside a trap).
+    static bool is_one(_XDisplay* display);
 
 private:
     explicit Connection(_XDisplay* display);

@@ -27,7 +27,7 @@ unsigned long make_black_window(Display* display, const Box& box, unsigned long 
     const Window window = XCreateWindow(display, parent ? parent : DefaultRootWindow(display), box.x, box.y,
                                         static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), 0,
                                         CopyFromParent, InputOutput, CopyFromParent, mask, &a);
-    XStoreName(display, window, name.c_str());
+    if (!name.empty()) XStoreName(display, window, name.c_str());
     return window;
 }
 

@@ -16,7 +16,8 @@ namespace rt::x11 {
 unsigned long invisible_cursor(_XDisplay* display);
 
 // An unmapped override-redirect window at `box` with a black background,
-// `cursor` as its pointer shape (0: the parent's), `name` as its WM_NAME,
+// `cursor` as its pointer shape (0: the parent's), `name` as its WM_NAME
+// (none when empty),
 // the events of `event_mask` selected; a child of `parent` (0: the root).
 unsigned long make_black_window(_XDisplay* display, const Box& box, unsigned long cursor, const std::string& name,
                                 long event_mask, unsigned long parent = 0);

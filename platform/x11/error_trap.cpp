@@ -1,6 +1,8 @@
 // The per-connection error trap (see error_trap.h).
 #include "x11/error_trap.h"
 
+#include "x11/connection.h"
+
 #include <X11/Xlib.h>
 
 namespace rt::x11 {
@@ -10,8 +12,13 @@ namespace {
 // handler is.
 ErrorTrap* g_innermost = nullptr;
 
+// The handler that was the process's before this one (Xlib's default, or
+// one that a library such as SDL set for its own connection).
+XErrorHandler g_before = nullptr;
+
 int on_error(Display* display, XErrorEvent* error) {
-    return ErrorTrap::handle_error(display, error->error_code);
+    if (ErrorTrap::trap_error(display, error->error_code) || Connection::is_one(display) || !g_before) return 0;
+    return g_before(display, error);
 }
 
 }  // namespace
@@ -33,16 +40,22 @@ int ErrorTrap::errors() {
 }
 
 void ErrorTrap::install() {
-    XSetErrorHandler(on_error);
+    const XErrorHandler before = XSetErrorHandler(on_error);
+    if (before != on_error) g_before = before;
 }
 
 int ErrorTrap::handle_error(Display* display, unsigned char code) {
+    trap_error(display, code);
+    return 0;
+}
+
+bool ErrorTrap::trap_error(Display* display, unsigned char code) {
     for (ErrorTrap* t = g_innermost; t; t = t->m_outer)
         if (t->m_display == display) {
             if (t->m_errors++ == 0) t->m_first_code = code;
-            break;
+            return true;
         }
-    return 0;
+    return false;
 }
 
 }  // namespace rt::x11

@@ -4,10 +4,13 @@
 // fail with BadWindow and the like, and Xlib's default error handler ends
 // the program. The process has one error handler for every connection;
 // this one hands each error to the innermost trap open on its connection
-// and drops errors of connections without one (an error is never a reason
-// for a program holding the screen to end). A trap syncs when it opens, so
-// that only the requests made inside it count, and when asked for its
-// errors and when it closes.
+// and drops the other errors of a Connection's (an error is never a reason
+// for a program holding the screen to end). An error of any other
+// connection outside a trap (one that a library such as SDL opened for
+// itself) goes to the handler that was the process's before this one, as
+// it did before: SDL's, then Xlib's default, which ends the program. A
+// trap syncs when it opens, so that only the requests made inside it
+// count, and when asked for its errors and when it closes.
 #pragma once
 
 struct _XDisplay;
@@ -26,10 +29,15 @@ public:
     int errors();
     int first_code() const { return m_first_code; }
 
-    // Makes the process's error handler this one (done by Connection).
+    // Makes the process's error handler this one (done by Connection and
+    // by every trap), keeping the one before it for the errors above.
     static void install();
-    // What the handler does with an error of `display`.
+    // What the handler does with an error of `display` that a trap holds
+    // or that is a Connection's.
     static int handle_error(_XDisplay* display, unsigned char code);
+    // Counts the error in the innermost trap open on `display`; false
+    // when none is.
+    static bool trap_error(_XDisplay* display, unsigned char code);
 
 private:
 

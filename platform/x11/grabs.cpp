@@ -9,14 +9,14 @@ bool GrabAnswer::both() const {
     return keyboard == GrabSuccess && pointer == GrabSuccess;
 }
 
-GrabAnswer grab_root(Display* display, unsigned long cursor, const GrabAnswer& held) {
+GrabAnswer grab_root(Display* display, unsigned long cursor, const GrabAnswer& held, unsigned long confine_to) {
     const Window root = DefaultRootWindow(display);
     GrabAnswer answer = held;
     if (answer.keyboard != GrabSuccess)
         answer.keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (answer.pointer != GrabSuccess)
         answer.pointer = XGrabPointer(display, root, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                      GrabModeAsync, GrabModeAsync, None, cursor, CurrentTime);
+                                      GrabModeAsync, GrabModeAsync, confine_to, cursor, CurrentTime);
     return answer;
 }
 

@@ -16,8 +16,11 @@ struct GrabAnswer {
 };
 
 // Takes whichever of the two `held` does not have yet, with `cursor` as
-// the pointer's shape; the pointer's events are buttons and motion.
-GrabAnswer grab_root(_XDisplay* display, unsigned long cursor, const GrabAnswer& held = {});
+// the pointer's shape (0: the windows'), the pointer kept inside
+// `confine_to` (0: anywhere); the pointer's events are buttons and motion.
+// Taking a grab that the connection holds already only confirms it.
+GrabAnswer grab_root(_XDisplay* display, unsigned long cursor, const GrabAnswer& held = {},
+                     unsigned long confine_to = 0);
 void release_root(_XDisplay* display);
 // Why the server refused a grab, in words; null for a grab granted.
 const char* grab_refusal(int answer);

@@ -19,6 +19,10 @@ std::string xkb_options(Display* display) {
                            &count, &after, &data) != Success ||
         !data)
         return {};
+    if (format != 8) {
+        XFree(data);
+        return {};
+    }
     // Five strings, each ended by a NUL; the options are the fifth.
     std::string options;
     unsigned long at = 0;

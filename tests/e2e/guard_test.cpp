@@ -127,6 +127,26 @@ TEST_F(GuardOnXvfb, MadeUpEventsNeitherEndAnUnprotectedSaverNorLoosenItsGrabs) {
     EXPECT_EQ(probe.keyboard_taken() + probe.pointer_taken(), 0);
 }
 
+// Another program that cuts the connection that holds the grabs (with
+// XKillClient on its black backdrop, right beneath the saver's window)
+// ends the saver as Xlib ends a program whose connection broke: a saver
+// does not run on without its grabs.
+TEST_F(GuardOnXvfb, ASaverWhoseGrabbingConnectionIsCutEnds) {
+    start_saver();
+    ASSERT_TRUE(wait_for_title()) << saver_errors();
+    const unsigned long saver = saver_window();
+    const std::vector<XWindowInfo> shown = m_screen->connection().shown_windows();
+    size_t at = 0;
+    while (at < shown.size() && shown[at].id != saver) ++at;
+    ASSERT_TRUE(at > 0 && at < shown.size()) << "no backdrop beneath the saver's window";
+    WindowAttacker attacker(m_screen->name());
+    ASSERT_TRUE(attacker.ok());
+    attacker.kill_client(shown[at - 1].id);
+    const std::optional<Exit> end = m_saver->wait_exit(3s);
+    ASSERT_TRUE(end) << "the saver runs on without its grabs: " << saver_errors();
+    EXPECT_TRUE(end->exited && end->code == 1) << end->describe() << ": " << saver_errors();
+}
+
 // What another program or the window manager does to the saver's window,
 // and the saver taking its place back.
 struct WindowAttack {

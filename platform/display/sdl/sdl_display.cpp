@@ -37,16 +37,6 @@ bool env_set(const char* name) {
     return v && *v;
 }
 
-// Whether XKB's options (comma-separated) let a key chord break the grabs.
-bool breaks_grabs(std::string_view options) {
-    while (!options.empty()) {
-        const size_t comma = options.find(',');
-        if (options.substr(0, comma) == "grab:break_actions") return true;
-        options = comma == std::string_view::npos ? std::string_view{} : options.substr(comma + 1);
-    }
-    return false;
-}
-
 // The display as a person names it, by the window system SDL uses: X's
 // "host:number" (".screen" left out), Wayland's socket name.
 std::string display_name_of(std::string_view driver) {
@@ -486,7 +476,7 @@ void SdlDisplay::set_input_grab(bool grab) {
 }
 
 std::string SdlDisplay::input_warning() {
-    if (!m_guard || !breaks_grabs(m_guard->xkb_options())) return {};
+    if (!m_guard || !m_guard->keys_break_grabs()) return {};
     return "The X server is set up to let a key chord break every program's hold on the keyboard and the pointer "
            "(XKB option grab:break_actions), so a locked screen may be opened from the keyboard.";
 }

@@ -14,6 +14,8 @@
 #include <cstdlib>
 
 #if BRIVEL_X11
+#include "x11/error_trap.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #endif
@@ -41,21 +43,13 @@ std::string window_id_text(unsigned long id) {
     return text;
 }
 
-// Whether `id` is a window of the X server, asked without Xlib's default
-// error handler (which would end the program for a window that is not).
+// Whether `id` is a window of the X server, asked in a trap: the error of
+// a window that is not would end the program.
 bool window_exists(::Display* display, ::Window id) {
-    static bool missing = false;
-    missing = false;
-    XSync(display, False);
-    XErrorHandler before = XSetErrorHandler([](::Display*, XErrorEvent*) -> int {
-        missing = true;
-        return 0;
-    });
+    x11::ErrorTrap trap(display);
     XWindowAttributes attributes;
     const Status found = XGetWindowAttributes(display, id, &attributes);
-    XSync(display, False);
-    XSetErrorHandler(before);
-    return found && !missing;
+    return found && trap.errors() == 0;
 }
 #endif
 

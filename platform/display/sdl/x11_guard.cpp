@@ -3,14 +3,18 @@
 #if BRIVEL_X11
 
 #include "display/sdl/x11_keys.h"
+#include "x11/connection.h"
+#include "x11/cover_window.h"
+#include "x11/error_trap.h"
+#include "x11/grabs.h"
+#include "x11/screen.h"
+#include "x11/xkb_rules.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace rt {
 namespace {
@@ -19,53 +23,6 @@ namespace {
 // it: short enough that a grab lost some way that no event shows is had
 // again before a person at the desk could make use of it.
 constexpr uint64_t CHECK_EVERY_MS = 250;
-
-const char* refusal_of(int status) {
-    switch (status) {
-        case GrabSuccess:
-            return nullptr;
-        case AlreadyGrabbed:
-            return "another program holds it";
-        case GrabFrozen:
-            return "another program's grab has frozen it";
-        case GrabNotViewable:
-            return "the window is not on the screen";
-        case GrabInvalidTime:
-            return "the X server refused it as out of date";
-        default:
-            return "the X server refused it";
-    }
-}
-
-// Requests about a window that may be gone by the time the server sees them
-// (another program destroyed it): the error is expected, and Xlib's own
-// handler would end the program. Xlib's handler is one for the process, so
-// it is swapped only around a round trip that collects every error of the
-// requests made in between.
-int g_trapped_errors = 0;
-int count_error(::Display*, XErrorEvent*) {
-    ++g_trapped_errors;
-    return 0;
-}
-
-class ErrorTrap {
-public:
-    explicit ErrorTrap(::Display* display) : m_display(display) {
-        XSync(m_display, False);
-        g_trapped_errors = 0;
-        m_previous = XSetErrorHandler(count_error);
-    }
-    ~ErrorTrap() {
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-private:
-    ::Display* m_display;
-    XErrorHandler m_previous;
-};
 
 enum Told : unsigned {
     TOLD_UNMAPPED = 1,
@@ -77,13 +34,19 @@ enum Told : unsigned {
 
 }  // namespace
 
+using x11::ErrorTrap;
+
 std::unique_ptr<X11Guard> X11Guard::open() {
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display) return nullptr;
-    return std::unique_ptr<X11Guard>(new X11Guard(display));
+    std::unique_ptr<x11::Connection> x = x11::Connection::open("");
+    if (!x) return nullptr;
+    // Without this connection nothing holds the keyboard and the pointer:
+    // the program ends with it, as it ends with SDL's own.
+    x->end_process_when_lost();
+    return std::unique_ptr<X11Guard>(new X11Guard(std::move(x)));
 }
 
-X11Guard::X11Guard(::Display* display) : m_display(display), m_root(DefaultRootWindow(display)) {
+X11Guard::X11Guard(std::unique_ptr<x11::Connection> x)
+    : m_x(std::move(x)), m_display(m_x->display()), m_root(DefaultRootWindow(m_display)) {
     // Keys held down repeat as presses alone, without a release between.
     XkbSetDetectableAutoRepeat(m_display, True, nullptr);
 }
@@ -91,20 +54,11 @@ X11Guard::X11Guard(::Display* display) : m_display(display), m_root(DefaultRootW
 X11Guard::~X11Guard() {
     stop();
     if (m_no_cursor) XFreeCursor(m_display, m_no_cursor);
-    XCloseDisplay(m_display);
 }
 
 Rect X11Guard::screen() const {
-    // Asked of the server: the connection's own record of the screen's
-    // size does not follow a change.
-    ::Window root = 0;
-    int x = 0, y = 0;
-    unsigned w = 0, h = 0, border = 0, depth = 0;
-    if (!XGetGeometry(m_display, m_root, &root, &x, &y, &w, &h, &border, &depth)) {
-        const int s = DefaultScreen(m_display);
-        return Rect{0, 0, DisplayWidth(m_display, s), DisplayHeight(m_display, s)};
-    }
-    return Rect{0, 0, static_cast<int>(w), static_cast<int>(h)};
+    const x11::Box b = x11::screen_box(m_display);
+    return Rect{b.x, b.y, b.x + b.width, b.y + b.height};
 }
 
 int X11Guard::fd() const {
@@ -181,48 +135,18 @@ XKey X11Guard::key(unsigned keycode, unsigned state, bool press, unsigned long t
     return x_key(m_display, e);
 }
 
-std::string X11Guard::xkb_options() {
-    // Five strings one after another, each ended by a NUL: the rules, the
-    // model, the layout, the variant and the options.
-    const Atom names = XInternAtom(m_display, "_XKB_RULES_NAMES", True);
-    if (names == None) return {};
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string options;
+bool X11Guard::keys_break_grabs() {
     ErrorTrap trap(m_display);
-    if (XGetWindowProperty(m_display, m_root, names, 0, 4096, False, XA_STRING, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 8) {
-        const char* text = reinterpret_cast<const char*>(data);
-        size_t at = 0;
-        for (int field = 0; field < 4 && at < count; ++field) at += strnlen(text + at, count - at) + 1;
-        if (at < count) options.assign(text + at, strnlen(text + at, count - at));
-    }
-    if (data) XFree(data);
-    return options;
+    return x11::breaks_grabs(x11::xkb_options(m_display));
 }
 
 void X11Guard::make_backdrop() {
     const Rect all = screen();
     ErrorTrap trap(m_display);
-    if (!m_no_cursor) {
-        // The pointer shows nowhere over it.
-        const char nothing = 0;
-        const Pixmap blank = XCreateBitmapFromData(m_display, m_root, &nothing, 1, 1);
-        XColor black{};
-        m_no_cursor = XCreatePixmapCursor(m_display, blank, blank, &black, &black, 0, 0);
-        XFreePixmap(m_display, blank);
-    }
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(m_display, DefaultScreen(m_display));
-    a.cursor = m_no_cursor;
-    a.event_mask = StructureNotifyMask | VisibilityChangeMask;
-    m_backdrop = XCreateWindow(m_display, m_root, all.left, all.top, static_cast<unsigned>(all.width()),
-                               static_cast<unsigned>(all.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
-                               CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask, &a);
+    // The pointer shows nowhere over it.
+    if (!m_no_cursor) m_no_cursor = x11::invisible_cursor(m_display);
+    m_backdrop = x11::make_black_window(m_display, x11::Box{all.left, all.top, all.width(), all.height()}, m_no_cursor,
+                                        "", StructureNotifyMask | VisibilityChangeMask);
     XMapRaised(m_display, m_backdrop);
     XRaiseWindow(m_display, m_window);
 }
@@ -245,8 +169,7 @@ void X11Guard::stop() {
     }
     {
         ErrorTrap trap(m_display);
-        XUngrabKeyboard(m_display, CurrentTime);
-        XUngrabPointer(m_display, CurrentTime);
+        x11::release_root(m_display);
         XSelectInput(m_display, m_window, NoEventMask);
         XSelectInput(m_display, m_root, NoEventMask);
     }
@@ -271,18 +194,15 @@ void X11Guard::check(uint64_t now_ms) {
 }
 
 void X11Guard::take_grabs(uint64_t now_ms) {
-    // Taking a grab this connection holds already only confirms it; the
-    // answer is the server's word on who holds it.
-    const int keyboard = XGrabKeyboard(m_display, m_root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    // A window that does not cover the screen keeps the pointer inside it.
-    const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    int pointer;
+    // Both taken every time: the answer is the server's word on who holds
+    // them. A window that does not cover the screen keeps the pointer
+    // inside it.
+    x11::GrabAnswer answer;
     {
         ErrorTrap trap(m_display);
-        pointer = XGrabPointer(m_display, m_root, False, mask, GrabModeAsync, GrabModeAsync, m_cover ? None : m_window,
-                               None, CurrentTime);
+        answer = x11::grab_root(m_display, None, {}, m_cover ? None : m_window);
     }
-    m_report.note(refusal_of(keyboard), refusal_of(pointer), now_ms);
+    m_report.note(x11::grab_refusal(answer.keyboard), x11::grab_refusal(answer.pointer), now_ms);
 }
 
 bool X11Guard::on_top() {
@@ -474,7 +394,11 @@ void X11Guard::input_event(XEvent& e, std::vector<InputEvent>& input) {
 
 #else
 
-// Without X11 there is no connection to guard with.
+// Without X11 there is no connection to guard with, and no guard is made.
+namespace rt::x11 {
+class Connection {};
+}  // namespace rt::x11
+
 namespace rt {
 std::unique_ptr<X11Guard> X11Guard::open() {
     return nullptr;
@@ -495,8 +419,8 @@ std::optional<Point> X11Guard::window_origin(unsigned long) {
 XKey X11Guard::key(unsigned, unsigned, bool, unsigned long) {
     return {};
 }
-std::string X11Guard::xkb_options() {
-    return {};
+bool X11Guard::keys_break_grabs() {
+    return false;
 }
 int X11Guard::fd() const {
     return -1;

@@ -24,6 +24,14 @@
 // another program unmaps, moves or resizes them, or maps or raises a window
 // over them, and when the screen changes size. What another program did is
 // said once on stderr.
+//
+// The connection, the traps around requests about windows that another
+// program may have destroyed, the backdrop, the invisible pointer, the
+// grabs and the reading of the server's keyboard options are brivel_x11's,
+// as the desktop's watcher has them. Unlike the watcher's, this
+// connection's loss ends the program (exit code 1, Xlib's line on stderr),
+// as the loss of SDL's own connection does: a saver does not run on
+// without its grabs.
 #pragma once
 
 #include "display/display.h"
@@ -41,6 +49,9 @@ struct _XDisplay;
 union _XEvent;
 
 namespace rt {
+namespace x11 {
+class Connection;
+}  // namespace x11
 
 class X11Guard {
 public:
@@ -75,9 +86,9 @@ public:
     // sent (a locker's grab), looked up in the server's keymap as this
     // connection's own would be.
     XKey key(unsigned keycode, unsigned state, bool press, unsigned long time);
-    // The options of the server's keyboard setup (XKB's, as the root
-    // window's _XKB_RULES_NAMES has them), comma-separated; empty for none.
-    std::string xkb_options();
+    // Whether the server's keyboard setup lets a key chord break every
+    // grab (the XKB option grab:break_actions).
+    bool keys_break_grabs();
     // Lets go of the grabs and of the window (before the window goes).
     void stop();
     bool active() const { return m_window != 0; }
@@ -97,7 +108,7 @@ public:
     void check(uint64_t now_ms);
 
 private:
-    X11Guard(_XDisplay* display);
+    explicit X11Guard(std::unique_ptr<x11::Connection> x);
 
     void take_grabs(uint64_t now_ms);
     void restore_window();
@@ -110,6 +121,7 @@ private:
     // Says once what another program did.
     void tell(int what, const char* text);
 
+    std::unique_ptr<x11::Connection> m_x;
     _XDisplay* m_display;
     unsigned long m_root;
     unsigned long m_window = 0;
