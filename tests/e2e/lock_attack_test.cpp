@@ -74,8 +74,9 @@ TEST_P(LockWindowAttacks, TheLockHoldsAndTheWatcherCoversAgain) {
         for (const unsigned long cover : covers()) {
             a.attack(*this, attacker, m_screen->name(), cover);
             if (IsSkipped() || HasFatalFailure()) return;
-            EXPECT_TRUE(wait_for_lock(6s, shown)) << "not covered again after " << a.name << " " << hex(cover) << ": "
-                                                  << watch_errors();
+            EXPECT_TRUE(wait_for_lock(6s, shown))
+                << "not covered again after " << a.name << " " << hex(cover) << " ("
+                << lock_state(std::string(a.name) + "-" + hex(cover)) << "): " << watch_errors();
             ASSERT_TRUE(m_saver->running()) << "the watcher ended: " << watch_errors();
         }
     }
@@ -391,6 +392,10 @@ TEST_F(LockAttacks, KeysAndGrabsGetNothingWhileTheSaverIsKilledAgainAndAgain) {
     }
     ASSERT_TRUE(flood->running()) << "the flood of keys ended before the kills did";
     flood.reset();
+    // Killed between a press and its release, the flood leaves its key
+    // held down, and the server repeats it for as long as it is: 25 keys
+    // a second into every saver to come.
+    xdotool({"keyup", "q"});
     const int attempts = grabs->attempts(), keyboard = grabs->keyboard_taken(), pointer = grabs->pointer_taken();
     grabs.reset();
     EXPECT_GT(attempts, 500);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <thread>
 
 namespace e2e {
@@ -114,6 +115,26 @@ bool LockOnXvfb::kill_saver_and_wait() {
         return false;
     }
     return true;
+}
+
+std::string LockOnXvfb::lock_state(const std::string& name) {
+    std::ostringstream out;
+    out << "saver " << saver_pid() << ", covers";
+    for (const unsigned long w : covers()) out << " 0x" << std::hex << w << std::dec;
+    out << ", saver's window 0x" << std::hex << saver_window() << std::dec;
+    std::string error;
+    const std::optional<Image> shot = m_screen->connection().screenshot(error);
+    const std::string picture = shot ? keep_screenshot(*shot, name) : "(no screenshot: " + error + ")";
+    out << ", screenshot " << picture;
+    const std::string xwininfo = find_program("xwininfo");
+    if (!xwininfo.empty() && shot) {
+        const std::filesystem::path tree = std::filesystem::path(picture).replace_extension(".tree");
+        Environment env = current_environment();
+        env["DISPLAY"] = m_screen->name();
+        run_tool({"/bin/sh", "-c", "'" + xwininfo + "' -root -tree > '" + tree.string() + "' 2>&1"}, env);
+        out << ", windows " << tree.string();
+    }
+    return out.str();
 }
 
 bool LockOnXvfb::prompt_shown() {

@@ -58,6 +58,10 @@ protected:
     // Whether the screen shows the prompt or the notice (a dialog's grey
     // face in its middle).
     bool prompt_shown();
+    // What the screen holds, for a failure's message: the saver's pid, the
+    // covers, the saver's window, a screenshot kept as `name` and the
+    // window tree (xwininfo), kept beside it.
+    std::string lock_state(const std::string& name);
 
     // The X server's command line beyond the fixture's own, set before
     // SetUp.
