@@ -238,7 +238,10 @@ void LockCover::set_line(const std::string& line) {
     m_line = line;
     x11::ErrorTrap trap(display());
     XClearWindow(display(), m_window);
-    if (m_saver_window) XClearWindow(display(), m_saver_window);
+    // The line goes when the saver says it showed its first picture,
+    // which lies over the line: clearing the window then would wipe the
+    // picture, and nothing tells the saver to draw it again.
+    if (m_saver_window && !m_line.empty()) XClearWindow(display(), m_saver_window);
     draw_line();
 }
 

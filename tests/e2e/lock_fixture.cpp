@@ -79,15 +79,26 @@ unsigned long LockOnXvfb::saver_window() {
     return 0;
 }
 
-bool LockOnXvfb::wait_for_lock(std::chrono::milliseconds limit, size_t wanted, bool title) {
+bool LockOnXvfb::wait_for_lock(std::chrono::milliseconds limit, size_t wanted, Shows shows) {
     const auto until = Clock::now() + limit;
+    // A quarter of the title's size not black: far more than a line on a
+    // black cover, less than any frame of the picture.
+    const size_t picture = size_t(title_picture().width) * size_t(title_picture().height) / 4;
     do {
         if (covers().size() >= wanted && saver_pid() > 0) {
             std::string error;
             const std::optional<Image> shot = m_screen->connection().screenshot(error);
-            if (shot && count_colour(*shot, DESK) == 0 &&
-                (!title || picture_mismatches(*shot, title_picture(), TITLE_X, TITLE_Y, false, 1) == 0))
-                return true;
+            const auto shown = [&] {
+                switch (shows) {
+                    case Shows::title:
+                        return picture_mismatches(*shot, title_picture(), TITLE_X, TITLE_Y, false, 1) == 0;
+                    case Shows::picture:
+                        return size_t(SCREEN_WIDTH) * SCREEN_HEIGHT - count_colour(*shot, BLACK) >= picture;
+                    default:
+                        return true;
+                }
+            };
+            if (shot && count_colour(*shot, DESK) == 0 && shown()) return true;
         }
         std::this_thread::sleep_for(20ms);
     } while (Clock::now() < until);
