@@ -52,18 +52,24 @@ void LockCover::make_cover(unsigned long above) {
     x11::ErrorTrap trap(d);
     m_screen = x11::screen_box(d);
     m_window = x11::make_black_window(d, m_screen, m_cursor, COVER_NAME, COVER_EVENTS);
-    if (above) {
-        XWindowChanges below{};
-        below.sibling = above;
-        below.stack_mode = Below;
-        XConfigureWindow(d, m_window, CWSibling | CWStackMode, &below);
-        XMapWindow(d, m_window);
-        // The other cover may have gone meanwhile: then on top.
-        if (trap.errors()) XMapRaised(d, m_window);
-    } else {
-        XMapRaised(d, m_window);
-    }
+    if (above)
+        place_beneath(above);
+    else
+        XRaiseWindow(d, m_window);
+    XMapWindow(d, m_window);
     XSync(d, False);
+}
+
+void LockCover::place_beneath(unsigned long above) {
+    Display* d = display();
+    x11::ErrorTrap trap(d);
+    XWindowChanges below{};
+    below.sibling = above;
+    below.stack_mode = Below;
+    XConfigureWindow(d, m_window, CWSibling | CWStackMode, &below);
+    // The other cover may have gone meanwhile, or lie elsewhere than on
+    // the root: then on top.
+    if (trap.errors()) XRaiseWindow(d, m_window);
 }
 
 bool LockCover::queued() const {
@@ -108,7 +114,9 @@ void LockCover::handle(XEvent& event, bool& restack) {
     switch (event.type) {
         case UnmapNotify:
             if (event.xunmap.window == m_window) {
-                XMapRaised(d, m_window);
+                // In its place among the root's children, which an
+                // unmapped window keeps: the lock raises it if need be.
+                XMapWindow(d, m_window);
                 m_hooks.repaired(cover_kind::UNMAPPED, "another program unmapped the watcher's cover; it is mapped again");
                 restack = true;
             } else if (event.xunmap.window == m_saver_window) {
@@ -121,7 +129,10 @@ void LockCover::handle(XEvent& event, bool& restack) {
             if (event.xreparent.window == m_window && event.xreparent.parent != m_root) {
                 x11::ErrorTrap trap(d);
                 XReparentWindow(d, m_window, m_root, m_screen.x, m_screen.y);
-                XMapRaised(d, m_window);
+                // Put back on top of the root's children: beneath the
+                // other cover instead.
+                if (const unsigned long other = m_hooks.other ? m_hooks.other(*this) : 0) place_beneath(other);
+                XMapWindow(d, m_window);
                 m_hooks.repaired(cover_kind::REPARENTED,
                                  "another program took the watcher's cover from the root window; it is put back");
                 restack = true;
@@ -136,7 +147,7 @@ void LockCover::handle(XEvent& event, bool& restack) {
                     m_saver_window = 0;
                     m_saver_window_lost = true;
                 }
-                make_cover(0);
+                make_cover(m_hooks.other ? m_hooks.other(*this) : 0);
                 m_hooks.repaired(cover_kind::DESTROYED, "another program destroyed the watcher's cover; it is made again");
                 restack = true;
             } else if (event.xdestroywindow.window == m_saver_window) {
@@ -193,6 +204,15 @@ unsigned long LockCover::make_saver_window() {
     m_saver_box = x11::primary_monitor(d);
     const x11::Box place{m_saver_box.x - m_screen.x, m_saver_box.y - m_screen.y, m_saver_box.width, m_saver_box.height};
     m_saver_window = x11::make_black_window(d, place, 0, SAVER_NAME, StructureNotifyMask | ExposureMask, m_window);
+    {
+        // A window that another program maps over the lock hides the
+        // saver's for a moment, until the cover is raised again; the server
+        // that keeps what the saver drew shows it again at once, where the
+        // saver would otherwise have to draw it anew.
+        XSetWindowAttributes keep{};
+        keep.backing_store = Always;
+        XChangeWindowAttributes(d, m_saver_window, CWBackingStore, &keep);
+    }
     XMapWindow(d, m_saver_window);
     XSync(d, False);
     m_saver_window_lost = false;
@@ -218,7 +238,10 @@ void LockCover::set_line(const std::string& line) {
     m_line = line;
     x11::ErrorTrap trap(display());
     XClearWindow(display(), m_window);
-    if (m_saver_window) XClearWindow(display(), m_saver_window);
+    // The line goes when the saver says it showed its first picture,
+    // which lies over the line: clearing the window then would wipe the
+    // picture, and nothing tells the saver to draw it again.
+    if (m_saver_window && !m_line.empty()) XClearWindow(display(), m_saver_window);
     draw_line();
 }
 

@@ -5,9 +5,9 @@
 // black background and no pointer shape. The connection watches it and the
 // root's other children and puts it back at once, itself: mapped again when
 // someone unmaps it, taken back to the root when someone reparents it, made
-// again when someone destroys it; whether it lies on top is the lock's to
-// judge (it knows both covers), so other windows coming or moving are only
-// told to the lock. The top cover also holds the saver's window, a child at
+// again when someone destroys it, each time beneath the other cover, never
+// over it; whether it lies on top is the lock's to judge (it knows both
+// covers), so other windows coming or moving are only told to the lock. The top cover also holds the saver's window, a child at
 // the primary monitor's place, and the line said on the cover when the
 // saver cannot start. The connection that holds the grabs passes on the
 // input they bring.
@@ -33,6 +33,10 @@ struct CoverHooks {
     std::function<void(unsigned what, const std::string& text)> repaired;
     // An X input event that the grabs brought.
     std::function<void(const _XEvent& event)> input;
+    // The other cover's window (0: none), beneath which a cover that is
+    // put back goes: over it, the cover would hide the saver's window, and
+    // the saver would have to draw its picture again.
+    std::function<unsigned long(const class LockCover& cover)> other;
 };
 
 namespace cover_kind {
@@ -61,6 +65,9 @@ public:
     bool queued() const;
     // Raises the cover (and syncs, so that what comes next lies above it).
     void raise();
+    // Puts the cover just beneath `above`, a sibling; on top of every
+    // window when that has gone.
+    void place_beneath(unsigned long above);
 
     // The grabs: takes those not held yet; whether both are held now.
     bool grab();

@@ -24,6 +24,11 @@ ScreenLock::ScreenLock(std::string display, Say say, Input input)
         m_say(text);
     };
     m_hooks.input = [this](const XEvent& event) { forward(event); };
+    m_hooks.other = [this](const LockCover& cover) -> unsigned long {
+        for (const auto& other : m_covers)
+            if (other && other.get() != &cover && !other->lost()) return other->window();
+        return 0;
+    };
 }
 
 ScreenLock::~ScreenLock() {
@@ -96,11 +101,16 @@ void ScreenLock::dispatch() {
 
 void ScreenLock::dispatch_once() {
     bool restack_wanted = false, lost = false;
-    for (auto& cover : m_covers) {
+    for (int i = 0; i < 2; ++i) {
+        LockCover* cover = m_covers[i].get();
         if (!cover) continue;
+        const unsigned long window = cover->window();
         if (cover->dispatch()) restack_wanted = true;
         if (cover->take_saver_window_lost()) m_window_lost = true;
         if (cover->lost()) lost = true;
+        // The top cover made again went beneath the other, which is the
+        // top one now.
+        if (cover->window() != window && i == m_top && m_covers[1 - i]) m_top = 1 - i;
     }
     if (lost) {
         if (!(m_told & cover_kind::KILLED)) {
@@ -145,19 +155,22 @@ void ScreenLock::restack() {
     Display* d = upper->display();
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    bool in_place = false;
+    bool upper_on_top = false, in_place = false;
     {
         x11::ErrorTrap trap(d);
         if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) && count > 0) {
-            in_place = children[count - 1] == upper->window() &&
-                       (!lower || (count >= 2 && children[count - 2] == lower->window()));
+            upper_on_top = children[count - 1] == upper->window();
+            in_place = upper_on_top && (!lower || (count >= 2 && children[count - 2] == lower->window()));
         }
         if (children) XFree(children);
     }
     if (in_place) return;
     m_hooks.repaired(cover_kind::COVERED, "another window came over the watcher's cover; the cover is raised again");
-    if (lower) lower->raise();
-    upper->raise();
+    // The top one first, then the other beneath it: raising the lower one
+    // first would hide the saver's window for a moment, and the saver would
+    // have to draw its picture again.
+    if (!upper_on_top) upper->raise();
+    if (lower) lower->place_beneath(upper->window());
 }
 
 void ScreenLock::on_time(Clock::time_point now) {

@@ -229,6 +229,10 @@ void Watcher::launch() {
         m_restart_at = now + RestartPause::FIRST;
         return;
     }
+    // What the grabs brought while no saver ran (read into the queue by
+    // the round trips of making the window, or not read yet) is no input
+    // for this one: it goes now, to no one.
+    m_lock.dispatch();
     m_saver_done = false;
     m_saver.emplace(SaverStart{m_program, window, m_guesses.tries(), m_guesses.wait_ms(now)});
     if (m_saver->started()) return;

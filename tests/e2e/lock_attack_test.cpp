@@ -74,12 +74,16 @@ TEST_P(LockWindowAttacks, TheLockHoldsAndTheWatcherCoversAgain) {
         for (const unsigned long cover : covers()) {
             a.attack(*this, attacker, m_screen->name(), cover);
             if (IsSkipped() || HasFatalFailure()) return;
-            EXPECT_TRUE(wait_for_lock(6s, shown)) << "not covered again after " << a.name << " " << hex(cover) << ": "
-                                                  << watch_errors();
+            // The saver's picture, not its title: the saver that lives
+            // through the attack may be past its title, and its window
+            // shows black until it draws again.
+            EXPECT_TRUE(wait_for_lock(6s, shown, Shows::picture))
+                << "not covered again after " << a.name << " " << hex(cover) << " ("
+                << lock_state(std::string(a.name) + "-" + hex(cover)) << "): " << watch_errors();
             ASSERT_TRUE(m_saver->running()) << "the watcher ended: " << watch_errors();
         }
     }
-    ASSERT_TRUE(wait_for_lock(10s, shown)) << "the lock is not whole again (" << m_camera->desk_frames()
+    ASSERT_TRUE(wait_for_lock(10s, shown, Shows::picture)) << "the lock is not whole again (" << m_camera->desk_frames()
                                            << " pictures showed the desk): " << watch_errors();
     // Whatever the attack left undone is found by a crash of the saver.
     ASSERT_TRUE(kill_saver_and_wait());
@@ -135,7 +139,7 @@ TEST_F(LockAttacks, AKeyThatEndsTheGrabbingProgramDoesNotOpenTheDesk) {
         SCOPED_TRACE(round);
         // Keys at once after it: they must reach no one but the lock.
         xdotool({"key", "ctrl+alt+KP_Multiply", "a", "b", "c"});
-        ASSERT_TRUE(wait_for_lock(10s, 1, false)) << "the lock is not whole again: " << watch_errors();
+        ASSERT_TRUE(wait_for_lock(10s, 1, Shows::anything)) << "the lock is not whole again: " << watch_errors();
     }
     // A fresh saver, whose prompt holds none of those keys.
     ASSERT_TRUE(kill_saver_and_wait());
@@ -312,7 +316,8 @@ TEST_F(LockAttacksExhaustedServer, ASaverThatCannotConnectLeavesTheCoverWithItsL
     EXPECT_TRUE(shown) << "no line on a black cover while the saver cannot start: " << watch_errors();
     EXPECT_TRUE(m_saver->running()) << "the watcher ended: " << watch_errors();
     hog.release();
-    ASSERT_TRUE(wait_for_lock(12s)) << "no saver once the slots were free: " << watch_errors();
+    ASSERT_TRUE(wait_for_lock(12s)) << "no saver once the slots were free (" << lock_state("slots-free")
+                                    << "): " << watch_errors();
     expect_held_then_unlocked("after a server with no free slot");
 }
 
@@ -391,13 +396,17 @@ TEST_F(LockAttacks, KeysAndGrabsGetNothingWhileTheSaverIsKilledAgainAndAgain) {
     }
     ASSERT_TRUE(flood->running()) << "the flood of keys ended before the kills did";
     flood.reset();
+    // Killed between a press and its release, the flood leaves its key
+    // held down, and the server repeats it for as long as it is: 25 keys
+    // a second into every saver to come.
+    xdotool({"keyup", "q"});
     const int attempts = grabs->attempts(), keyboard = grabs->keyboard_taken(), pointer = grabs->pointer_taken();
     grabs.reset();
     EXPECT_GT(attempts, 500);
     EXPECT_EQ(keyboard, 0) << "another program got the keyboard " << keyboard << " times of " << attempts;
     EXPECT_EQ(pointer, 0) << "another program got the pointer " << pointer << " times of " << attempts;
     EXPECT_EQ(m_terminal->keys(), 0) << "keys of the flood reached the terminal";
-    ASSERT_TRUE(wait_for_lock(10s, 1, false)) << watch_errors();
+    ASSERT_TRUE(wait_for_lock(10s, 1, Shows::anything)) << watch_errors();
     // A fresh saver, whose prompt holds none of the flood.
     ASSERT_TRUE(kill_saver_and_wait());
     expect_held_then_unlocked("after the kills");

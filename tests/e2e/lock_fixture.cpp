@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <thread>
 
 namespace e2e {
@@ -78,15 +79,26 @@ unsigned long LockOnXvfb::saver_window() {
     return 0;
 }
 
-bool LockOnXvfb::wait_for_lock(std::chrono::milliseconds limit, size_t wanted, bool title) {
+bool LockOnXvfb::wait_for_lock(std::chrono::milliseconds limit, size_t wanted, Shows shows) {
     const auto until = Clock::now() + limit;
+    // A quarter of the title's size not black: far more than a line on a
+    // black cover, less than any frame of the picture.
+    const size_t picture = size_t(title_picture().width) * size_t(title_picture().height) / 4;
     do {
         if (covers().size() >= wanted && saver_pid() > 0) {
             std::string error;
             const std::optional<Image> shot = m_screen->connection().screenshot(error);
-            if (shot && count_colour(*shot, DESK) == 0 &&
-                (!title || picture_mismatches(*shot, title_picture(), TITLE_X, TITLE_Y, false, 1) == 0))
-                return true;
+            const auto shown = [&] {
+                switch (shows) {
+                    case Shows::title:
+                        return picture_mismatches(*shot, title_picture(), TITLE_X, TITLE_Y, false, 1) == 0;
+                    case Shows::picture:
+                        return size_t(SCREEN_WIDTH) * SCREEN_HEIGHT - count_colour(*shot, BLACK) >= picture;
+                    default:
+                        return true;
+                }
+            };
+            if (shot && count_colour(*shot, DESK) == 0 && shown()) return true;
         }
         std::this_thread::sleep_for(20ms);
     } while (Clock::now() < until);
@@ -114,6 +126,26 @@ bool LockOnXvfb::kill_saver_and_wait() {
         return false;
     }
     return true;
+}
+
+std::string LockOnXvfb::lock_state(const std::string& name) {
+    std::ostringstream out;
+    out << "saver " << saver_pid() << ", covers";
+    for (const unsigned long w : covers()) out << " 0x" << std::hex << w << std::dec;
+    out << ", saver's window 0x" << std::hex << saver_window() << std::dec;
+    std::string error;
+    const std::optional<Image> shot = m_screen->connection().screenshot(error);
+    const std::string picture = shot ? keep_screenshot(*shot, name) : "(no screenshot: " + error + ")";
+    out << ", screenshot " << picture;
+    const std::string xwininfo = find_program("xwininfo");
+    if (!xwininfo.empty() && shot) {
+        const std::filesystem::path tree = std::filesystem::path(picture).replace_extension(".tree");
+        Environment env = current_environment();
+        env["DISPLAY"] = m_screen->name();
+        run_tool({"/bin/sh", "-c", "'" + xwininfo + "' -root -tree > '" + tree.string() + "' 2>&1"}, env);
+        out << ", windows " << tree.string();
+    }
+    return out.str();
 }
 
 bool LockOnXvfb::prompt_shown() {

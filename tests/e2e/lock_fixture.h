@@ -34,10 +34,14 @@ protected:
     // saver shows its title over a screen without the desk; the camera
     // counts from then.
     void lock();
+    // What the saver shows when wait_for_lock() is content: anything (a
+    // prompt may cover its picture), its picture anywhere (the title, or
+    // the picture drifting after it), or its title, as a saver shows at its
+    // start.
+    enum class Shows { anything, picture, title };
     // Waits, at most `limit`, until a saver runs, with `covers` covers
-    // shown and none of the desk; with `title`, until the saver shows its
-    // title too (a prompt may cover it otherwise).
-    bool wait_for_lock(std::chrono::milliseconds limit, size_t covers = 1, bool title = true);
+    // shown and none of the desk, and the saver showing what `shows` says.
+    bool wait_for_lock(std::chrono::milliseconds limit, size_t covers = 1, Shows shows = Shows::title);
     // Kills the saver with SIGKILL and waits until another shows its
     // title; false (after a failure) when none does.
     bool kill_saver_and_wait();
@@ -58,6 +62,10 @@ protected:
     // Whether the screen shows the prompt or the notice (a dialog's grey
     // face in its middle).
     bool prompt_shown();
+    // What the screen holds, for a failure's message: the saver's pid, the
+    // covers, the saver's window, a screenshot kept as `name` and the
+    // window tree (xwininfo), kept beside it.
+    std::string lock_state(const std::string& name);
 
     // The X server's command line beyond the fixture's own, set before
     // SetUp.
