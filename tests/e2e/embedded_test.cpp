@@ -149,6 +149,24 @@ TEST_F(InAHostsWindow, APreviewSizedWindowShowsTheTitleAndTheBounce) {
     EXPECT_EQ(best, 0u) << "the bouncing picture is not a pixel from the title's place";
 }
 
+// The host's window keeps no picture of its own: what another window
+// covered for a moment is drawn again when that window goes.
+TEST_F(InAHostsWindow, WhatAnotherWindowCoveredIsDrawnAgain) {
+    HostWindow host(m_screen->name(), 640, 480);
+    ASSERT_TRUE(start_in(host, 640, 480)) << saver_errors();
+    WindowAttacker attacker(m_screen->name());
+    ASSERT_TRUE(attacker.ok());
+    attacker.destroy(attacker.cover(100, 100, 400, 300, true));
+    bool whole = false;
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (!whole && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(50ms);
+        const std::optional<Image> shot = screenshot();
+        whole = shot && title_mismatches_in(*shot, 640, 480) == 0;
+    }
+    EXPECT_TRUE(whole) << "the part that was covered stays black";
+}
+
 TEST_F(InAHostsWindow, AWindowThatIsNotThereIsSaidAndEndsTheProgram) {
     m_extra_env["XSCREENSAVER_WINDOW"] = "0x7ffffff";
     start_saver();

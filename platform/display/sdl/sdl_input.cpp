@@ -165,6 +165,7 @@ void SdlDisplay::after_events(DisplayHost& host) {
         if (m_grab_renew_due || (check && *check <= now_ms())) m_guard->check(now_ms());
     }
     m_grab_renew_due = false;
+    if (m_embedded && m_guard && m_guard->take_exposed()) m_whole_due = true;
     if (m_whole_due) present_whole();
     for (Native& n : m_natives)
         if (n.window && n.whole_due) n.whole_due = SDL_UpdateWindowSurface(n.window.get()) != 0;

@@ -101,8 +101,12 @@ void X11Guard::watch(unsigned long window) {
     m_window = window;
     m_watch_only = true;
     m_gone = false;
+    m_exposed = false;
     ErrorTrap trap(m_display);
-    XSelectInput(m_display, m_window, StructureNotifyMask);
+    // SDL asks for no Expose on a window that it did not make: the host's
+    // window comes uncovered or mapped again with its picture lost, and
+    // only this connection hears of it.
+    XSelectInput(m_display, m_window, StructureNotifyMask | ExposureMask);
 }
 
 std::optional<Rect> X11Guard::window_size(unsigned long window) {
@@ -296,6 +300,8 @@ void X11Guard::dispatch(std::vector<InputEvent>& input, uint64_t now_ms) {
         if (!m_window) continue;
         if (m_watch_only) {
             if (e.type == DestroyNotify && e.xdestroywindow.window == m_window) m_gone = true;
+            if ((e.type == Expose && e.xexpose.window == m_window) || (e.type == MapNotify && e.xmap.window == m_window))
+                m_exposed = true;
             continue;
         }
         switch (e.type) {

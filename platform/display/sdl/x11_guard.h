@@ -43,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -78,6 +79,9 @@ public:
     void watch(unsigned long window);
     // Whether the watched window was destroyed.
     bool window_gone() const { return m_gone; }
+    // Whether parts of the watched window lost their picture since the last
+    // call (uncovered, mapped again): it is then shown whole again.
+    bool take_exposed() { return std::exchange(m_exposed, false); }
     // The size of a window of this display, if it is one, and where its
     // corner lies on the root window.
     std::optional<Rect> window_size(unsigned long window);
@@ -131,6 +135,7 @@ private:
     unsigned long m_no_cursor = 0;
     bool m_watch_only = false;
     bool m_gone = false;
+    bool m_exposed = false;
     Point m_origin;
     Rect m_screen;  // the screen's size as last covered
     GrabReport m_report;
