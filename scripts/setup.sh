@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev nlohmann-json3-dev
-  libx11-dev xvfb xdotool openbox xserver-xephyr x11-xserver-utils x11-apps x11-xkb-utils util-linux
+  libx11-dev xvfb xdotool openbox xserver-xephyr x11-xserver-utils x11-utils x11-xkb-utils util-linux
   libxss-dev libsystemd-dev dbus-daemon
   clang libclang-rt-14-dev llvm
   fonts-liberation fonts-dejavu-core
