@@ -267,14 +267,18 @@ TEST_F(LockedWatch, TheWrongGuessesOutliveTheSaver) {
 // said on the cover as one that cannot start.
 TEST_F(LockedWatch, ASaverThatNeverSaysItIsReadyIsKilledAndStartedAgain) {
     m_extra_env["FAKE_SAVER_NO_READY"] = "1";
+    // Before the saver starts: its 10 s count from a moment after this.
+    const auto started = Clock::now();
     const pid_t saver = lock();
     ASSERT_GT(saver, 0);
-    const auto started = Clock::now();
-    EXPECT_TRUE(no_desktop_for(9s));
+    // The same saver until its 10 s are nearly over, however long it took
+    // to show.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + 9s - Clock::now());
+    EXPECT_TRUE(no_desktop_for(std::max(left, std::chrono::milliseconds(0))));
     EXPECT_EQ(saver_pid(), saver) << "killed before its 10 s were over";
     const pid_t next = wait_for_saver(3s, saver);
     EXPECT_GT(next, 0) << watch_errors();
-    EXPECT_GE(Clock::now() - started, 9500ms);
+    EXPECT_GE(Clock::now() - started, 10s);
     EXPECT_NE(watch_errors().find("it did not say it was ready within 10 s"), std::string::npos) << watch_errors();
 }
 
