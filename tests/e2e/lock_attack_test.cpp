@@ -297,9 +297,12 @@ TEST_F(LockAttacksExhaustedServer, ASaverThatCannotConnectLeavesTheCoverWithItsL
     hog.take_all(300ms);
     ASSERT_GT(hog.held(), 10u) << "the server took few connections";
     const pid_t saver = saver_pid();
+    // The slots the saver held are taken before a new saver can connect:
+    // the watcher, which starts one at once, waits meanwhile.
+    ::kill(m_saver->pid(), SIGSTOP);
     ::kill(saver, SIGKILL);
-    // The slots the saver held are taken before a new saver can connect.
     hog.take_all(700ms);
+    ::kill(m_saver->pid(), SIGCONT);
     const auto line_shown = [&] {
         std::string error;
         const std::optional<Image> shot = m_screen->connection().screenshot(error);

@@ -187,6 +187,9 @@ bool LockOnXvfb::type_password(const std::string& password, bool keep_counting) 
 void LockOnXvfb::expect_held_then_unlocked(const std::string& what) {
     SCOPED_TRACE(what);
     EXPECT_TRUE(m_saver->running()) << "the watcher ended: " << watch_errors();
+    // Enough pictures to tell, on a slow machine too.
+    const auto enough = Clock::now() + 5s;
+    while (m_camera->frames() <= 20 && Clock::now() < enough) std::this_thread::sleep_for(20ms);
     const bool prompt = type_password("brivel");
     const int frames = m_camera->frames(), desk = m_camera->desk_frames();
     EXPECT_GT(frames, 20) << "the camera took too few pictures to tell";
