@@ -432,18 +432,15 @@ protected:
     }
 
     // The program's windows as the window manager frames them: its own
-    // windows (a 1x1 one off the screen) left out. A window that has just
-    // been mapped may not stand at its place yet: the boxes count once two
-    // looks 50 ms apart agree.
+    // windows (a 1x1 one off the screen) left out.
     std::vector<Box> framed(size_t n) {
         const auto until = std::chrono::steady_clock::now() + 8s;
-        std::vector<Box> boxes, before;
+        std::vector<Box> boxes;
         do {
-            before = std::move(boxes);
             boxes.clear();
             for (const XWindowInfo& w : m_screen->connection().shown_windows())
                 if (w.width > 1 && w.height > 1) boxes.push_back(box_of(w));
-            if (boxes.size() == n && boxes == before) break;
+            if (boxes.size() == n) break;
             std::this_thread::sleep_for(50ms);
         } while (std::chrono::steady_clock::now() < until);
         return boxes;
