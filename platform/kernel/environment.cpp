@@ -1,0 +1,23 @@
+#include "kernel/environment.h"
+
+#include <cstdlib>
+
+namespace rt::environment {
+
+std::optional<std::string> value(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return std::nullopt;
+    return std::string(v);
+}
+
+std::optional<std::string> raw(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+bool is_set(const char* name) { return value(name).has_value(); }
+
+void remove(const char* name) { ::unsetenv(name); }
+
+}  // namespace rt::environment

@@ -1,0 +1,49 @@
+// The one place where a program of the runtime reads its environment. Each
+// variable it reads is named here, with what it means; the parts of the
+// runtime ask for a variable by its name here and never call getenv
+// themselves, so that what the environment can change is written down once.
+//
+// A value is read when it is asked for (the tests set variables between
+// cases); a variable that is set to the empty string counts as unset.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rt::environment {
+
+// The window system's variables.
+inline constexpr const char* X_DISPLAY = "DISPLAY";
+inline constexpr const char* WAYLAND_DISPLAY = "WAYLAND_DISPLAY";
+inline constexpr const char* XDG_RUNTIME_DIR = "XDG_RUNTIME_DIR";
+inline constexpr const char* XDG_CONFIG_HOME = "XDG_CONFIG_HOME";
+inline constexpr const char* HOME = "HOME";
+// The window a locker gives a saver to draw in (a decimal or 0x number).
+inline constexpr const char* SAVER_WINDOW = "XSCREENSAVER_WINDOW";
+
+// The runtime's own: "sdl" or "headless".
+inline constexpr const char* DISPLAY_CHOICE = "BRIVEL_DISPLAY";
+// The headless display's screen ("WxH"), its monitors, and its script.
+inline constexpr const char* SCREEN = "BRIVEL_SCREEN";
+inline constexpr const char* MONITORS = "BRIVEL_MONITORS";
+inline constexpr const char* SCRIPT = "BRIVEL_SCRIPT";
+// The window that a program's unowned windows are transient for.
+inline constexpr const char* OWNER_WINDOW = "BRIVEL_OWNER_WINDOW";
+// The folder of the profiles (win.ini, system.ini, control.ini).
+inline constexpr const char* WINDOWS_DIR = "BRIVEL_WINDIR";
+// A test hook: the help engine fails as if its file could not be read.
+inline constexpr const char* HELP_FAILS = "BRIVEL_HELP_FAILS";
+
+// The value of `name`, when it is set and not empty.
+std::optional<std::string> value(const char* name);
+// The value of `name` when it is set, even to the empty string (for a
+// variable whose empty value is a mistake to report).
+std::optional<std::string> raw(const char* name);
+bool is_set(const char* name);
+
+// Takes `name` out of the process's environment, so that no program this
+// one starts inherits it (the locker's socket and counts).
+void remove(const char* name);
+
+}  // namespace rt::environment
