@@ -8,7 +8,7 @@
 #include "kernel/codepage.h"
 #include "user/controls/control.h"
 #include "user/controls/draw3d.h"
-#include "user/help_scrollbar.h"
+#include "user/controls/scroll_bar.h"
 
 #include <algorithm>
 

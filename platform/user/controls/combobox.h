@@ -12,7 +12,7 @@
 #pragma once
 
 #include "user/controls/control.h"
-#include "user/help_scrollbar.h"
+#include "user/controls/scroll_bar.h"
 
 #include <string>
 #include <vector>

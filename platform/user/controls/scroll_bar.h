@@ -1,7 +1,8 @@
-// The help window's vertical scroll bar, drawn in its client area: an arrow
-// box at each end, the track between them, and the square thumb in the
-// track where the position stands. A press on an arrow scrolls a line, one
-// on the track above or below the thumb a page.
+// A vertical scroll bar that a window draws in its own client area (the help
+// window, the drop-down list of a combo box): an arrow box at each end, the
+// track between them, and the square thumb in the track where the position
+// stands. A press on an arrow scrolls a line, one on the track above or
+// below the thumb a page; the window that owns the bar does the scrolling.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,6 @@
-// The help window's scroll bar: its parts and their look, in the grey
-// 3-D of the standard controls. See user/help_scrollbar.h.
-#include "user/help_scrollbar.h"
+// The scroll bar drawn in a window's client area: its parts and their look,
+// in the grey 3-D of the standard controls. See user/controls/scroll_bar.h.
+#include "user/controls/scroll_bar.h"
 
 #include "user/controls/draw3d.h"
 
