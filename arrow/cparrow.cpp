@@ -23,10 +23,13 @@
  * ARROWVSCROLLPROC applies a scroll code to a value that the caller keeps
  * between limits in an ArrowScrollRecord; ODDARROWWINDOW makes a control's
  * width odd so that the arrows have a middle column.
+ *
+ * The control knows nothing of the program around it: the callback instance
+ * of the repeat timer is made for the instance of the control's own window.
  */
 #include <windows.h>
 
-#include "scrnsave.h"
+#include "cparrow.h"
 
 /* Offsets added to the half's number (0 upper, 1 lower) to form its code. */
 #define OFFSET_LINE 0  /* SB_LINEUP, SB_LINEDOWN: left button */
@@ -219,7 +222,7 @@ static void StartPress(HWND hWnd, UINT msg, WPARAM wParam) {
     /* The parent's handler may have ended the press (its window gone). */
     if (!bRight) return;
 
-    lpArrowProc = MakeProcInstance((FARPROC)ARROWTIMERPROC, hMainInstance);
+    lpArrowProc = MakeProcInstance((FARPROC)ARROWTIMERPROC, (HINSTANCE)GetWindowWord(hWnd, GWW_HINSTANCE));
     if (!lpArrowProc || !SetTimer(hWnd, GetWindowWord(hWnd, GWW_ID), FIRST_REPEAT_MS, (TIMERPROC)lpArrowProc))
         NoRepeats(hWnd);
 }

@@ -1,11 +1,9 @@
 /*
  * bouncer.cpp: the bouncer saver.
  *
- * Settings: GetIniEntries copies the string table into the shared buffers,
- * GetIniSettings reads the protection flag "PWProtected" from the saver's own
- * section of control.ini, WriteProfileInt writes it back. A control.ini that
- * cannot be read counts as unset, and the configure dialog says so when it
- * opens; a write that fails is said at once and keeps the dialog open.
+ * Settings: the protection flag "PWProtected" in the saver's own section of
+ * control.ini, kept by the shell's settings part (scrnopts.h), which also
+ * runs the password options of the configure dialog.
  *
  * Animation: the saver window shows the title picture in the middle of the
  * screen for three seconds; then frame 0 of the three-frame sheet takes its
@@ -16,8 +14,9 @@
  * nothing is erased between steps. Every message but the background erasure
  * goes on to the shell's DEFSCREENSAVERPROC, which ends the saver.
  *
- * Configure dialog: the protection check box, the Set Password button that
- * opens the change-password dialog, and the two information lines.
+ * Configure dialog: the password options (the protection check box, the Set
+ * Password button that opens the change-password dialog) and the two
+ * information lines.
  */
 #include <windows.h>
 
@@ -25,27 +24,8 @@
 #include <time.h>
 
 #include "bouncer.h"
+#include "scrnopts.h"
 #include "scrnsave.h"
-
-/* Shared buffers that this module fills. */
-char szIniFile[13];
-char szIsPassword[22];
-char szScreenSaver[22];
-char szPassword[16];
-char szDifferentPW[255];
-char szChangePW[30];
-char szBadOldPW[255];
-char szEmptyPW[255];
-char szHelpFile[13];
-char szNoHelpMemory[255];
-
-/* Why the settings could not be read when the configure dialog opened. */
-static char szReadFailure[300];
-/* Why a locked screen may be opened whatever the saver does, when there is
- * a reason. */
-static char szInputWarning[300];
-
-SHORT bPassword;
 
 /* Animation state */
 static SHORT screenWidth, screenHeight;
@@ -62,50 +42,6 @@ static HBITMAP hBitmap;
 static HDC hDC;
 static HDC hMemoryDC;
 static BITMAP FAR Bitmap; /* in FAR_BSS (see bouncer.def) */
-
-/* ---- Settings ---- */
-
-void GetIniEntries(void) {
-    LoadString(hMainInstance, IDS_ISPASSWORD, szIsPassword, sizeof(szIsPassword));
-    LoadString(hMainInstance, IDS_INIFILE, szIniFile, sizeof(szIniFile));
-    LoadString(hMainInstance, IDS_SCREENSAVER, szScreenSaver, sizeof(szScreenSaver));
-    LoadString(hMainInstance, IDS_PASSWORD, szPassword, sizeof(szPassword));
-    LoadString(hMainInstance, IDS_DIFFERENTPW, szDifferentPW, sizeof(szDifferentPW));
-    LoadString(hMainInstance, IDS_CHANGEPW, szChangePW, sizeof(szChangePW));
-    LoadString(hMainInstance, IDS_BADOLDPW, szBadOldPW, sizeof(szBadOldPW));
-    LoadString(hMainInstance, IDS_EMPTYPW, szEmptyPW, sizeof(szEmptyPW));
-    LoadString(hMainInstance, IDS_HELPFILE, szHelpFile, sizeof(szHelpFile));
-    LoadString(hMainInstance, IDS_NOHELPMEMORY, szNoHelpMemory, sizeof(szNoHelpMemory));
-}
-
-void GetIniSettings(void) {
-    bPassword = (SHORT)GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile);
-}
-
-/* Always into control.ini, never into the system's main settings file.
- * TRUE when it was written. */
-BOOL WriteProfileInt(LPCSTR szSection, LPCSTR szKey, SHORT i) {
-    char achBuf[40];
-
-    /* Unsigned 16-bit decimal, as the profile readers expect it. */
-    wsprintf(achBuf, "%u", (WORD)i);
-    return WritePrivateProfileString(szSection, szKey, achBuf, szIniFile);
-}
-
-/* The notice that control.ini exists but could not be read: the dialog then
- * shows defaults that may not be what the user set. */
-static void NoticeUnreadableSettings(HWND hDlg) {
-    char szText[sizeof(szUnreadable) + sizeof(szReadFailure)];
-
-    wsprintf(szText, szUnreadable, (LPSTR)szReadFailure);
-    MessageBox(hDlg, szText, szName, MB_OK | MB_ICONEXCLAMATION);
-}
-
-/* The notice that the window system can take the keyboard and the pointer
- * from a locked screen. */
-static void NoticeInputWarning(HWND hDlg) {
-    MessageBox(hDlg, szInputWarning, szName, MB_OK | MB_ICONEXCLAMATION);
-}
 
 /* ---- Pictures ---- */
 
@@ -275,9 +211,8 @@ static void DoHelp(HWND hDlg) {
 }
 
 BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
-    static HWND hSetPassword;
-    static HWND hIDOK;
     static BOOL bLinesDecoded = FALSE;
+    BOOL fResult;
 
     (void)lParam;
 
@@ -287,25 +222,11 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
         return FALSE;
     }
 
+    if (PasswordOptionsMessage(hDlg, msg, wParam, &fResult)) return fResult;
+
     switch (msg) {
         case WM_INITDIALOG:
-            GetIniEntries();
-            GetIniSettings();
-            /* The notices wait until the dialog shows, so that they stand over
-             * it, and come one after the other. */
-            GetInputWarning(szInputWarning, sizeof(szInputWarning));
-            if (GetProfileFailure(szReadFailure, sizeof(szReadFailure)))
-                PostMessage(hDlg, WM_READFAILED, 0, 0);
-            else if (szInputWarning[0])
-                PostMessage(hDlg, WM_INPUTWARNING, 0, 0);
-            /* The box has two states: any stored nonzero flag means
-             * protected, as it does for the shell. */
-            if (bPassword) bPassword = 1;
-
-            SendDlgItemMessage(hDlg, IDC_PWPROTECTED, BM_SETCHECK, bPassword, 0);
-            hSetPassword = GetDlgItem(hDlg, IDC_SETPASSWORD);
-            EnableWindow(hSetPassword, bPassword);
-            hIDOK = GetDlgItem(hDlg, IDOK);
+            InitPasswordOptions(hDlg);
 
             /* The lines are unscrambled in place, so only once a run. */
             if (!bLinesDecoded) {
@@ -317,50 +238,15 @@ BOOL CALLBACK ScreenSaverConfigureDialog(HWND hDlg, UINT msg, WPARAM wParam, LPA
             SetDlgItemText(hDlg, IDC_WEBLINE, webArray);
             return TRUE;
 
-        case WM_READFAILED:
-            NoticeUnreadableSettings(hDlg);
-            if (szInputWarning[0]) PostMessage(hDlg, WM_INPUTWARNING, 0, 0);
-            return TRUE;
-
-        case WM_INPUTWARNING:
-            NoticeInputWarning(hDlg);
-            return TRUE;
-
         case WM_COMMAND:
             switch (wParam) {
                 case IDOK:
-                    bPassword = (SHORT)IsDlgButtonChecked(hDlg, IDC_PWPROTECTED);
-                    /* Protection with no password would let an empty Enter
-                     * unlock the saver: the password is asked for first, and
-                     * without one the dialog stays and stores nothing. */
-                    if (bPassword && !PasswordStored()) {
-                        ChangePasswordDialog(hDlg);
-                        SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
-                        if (!PasswordStored()) return TRUE;
-                    }
-                    if (!WriteProfileInt(szAppName, szIsPassword, bPassword)) {
-                        /* Not stored: the dialog stays, to try again or cancel. */
-                        SettingsNotSaved(hDlg);
-                        return TRUE;
-                    }
-                    EndDialog(hDlg, TRUE);
+                    if (SavePasswordOptions(hDlg)) EndDialog(hDlg, TRUE);
                     return TRUE;
 
                 case IDCANCEL:
                     EndDialog(hDlg, FALSE);
                     return TRUE;
-
-                case IDC_PWPROTECTED:
-                    /* The box has already flipped itself; follow it. */
-                    bPassword ^= 1;
-                    CheckDlgButton(hDlg, IDC_PWPROTECTED, bPassword);
-                    EnableWindow(hSetPassword, bPassword);
-                    return FALSE;
-
-                case IDC_SETPASSWORD:
-                    ChangePasswordDialog(hDlg);
-                    SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hIDOK, 1L);
-                    return FALSE;
             }
             return FALSE;
     }

@@ -1,6 +1,6 @@
 /*
  * strdata.cpp: the bouncer's display name, its two information lines and
- * its notices about control.ini.
+ * its notice of a failed write of control.ini.
  *
  * The lines are kept scrambled in the module (each byte of the text plus
  * DECODE_CONSTANT, modulo 256) so that they do not stand in the file as plain
@@ -12,12 +12,10 @@
 
 char szName[40] = "Brivel Saver";
 
-/* The notices about control.ini live here, beside the name, rather than in
- * the string table: the module's resources are those it has always had. */
+/* The notice of a failed write of control.ini lives here, beside the name,
+ * rather than in the string table: the module's resources are those it has
+ * always had. */
 char szNotSaved[120] = "The settings could not be saved in %s.\n\nCorrect this, and then try again, or choose Cancel.";
-char szUnreadable[160] =
-    "The settings could not be read from %s.\n\nUntil they can be read, they count as unset: the screen saver is not "
-    "password protected.";
 
 /* "Brivel Software" */
 char companyNameArray[16] = "\x81\xB1\xA8\xB5\xA4\xAB\x5F\x92\xAE\xA5\xB3\xB6\xA0\xB1\xA4";

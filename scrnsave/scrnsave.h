@@ -3,7 +3,7 @@
  *
  * The shell (skeleton.cpp) owns the program's entry, the full-screen saver
  * window and the rules that end it; the password code (password.cpp) owns
- * the scrambled password and its two dialogs; the arrow control (cparrow.cpp)
+ * the scrambled password and its two dialogs; the arrow control (cparrow.h)
  * is a spin control that a saver's configure dialog may use. A saver module supplies the
  * window procedure of the saver window, the procedure of its configure
  * dialog and RegisterDialogClasses, and fills the shared text buffers below
@@ -17,6 +17,11 @@
 #define BRIVEL_SCRNSAVE_H
 
 #include <windows.h>
+
+/* The arrow control, a library of its own beside the shell: a saver's
+ * configure dialog that uses it registers the class in
+ * RegisterDialogClasses. */
+#include "cparrow.h"
 
 /* ---- Resources ---- */
 #define IDI_SAVER 100 /* class icon of the saver window */
@@ -117,44 +122,7 @@ BOOL PasswordStored(void);
 /* Runs the change-password dialog over the configure dialog hDlg. */
 void ChangePasswordDialog(HWND hDlg);
 
-/* ---- The arrow control ---- */
-/* A small up/down spin control of the class "cpArrow": a press on a half
- * sends its parent WM_VSCROLL codes (line codes with the left button, page
- * codes with the right, jumps with Shift), repeated while the button is held.
- * The word parameter is the code; the long parameter is MAKELONG(child id,
- * control window). A saver's configure dialog that uses the control
- * registers the class in RegisterDialogClasses and applies the codes to its
- * value with ARROWVSCROLLPROC. */
-#define ARROWCLASSNAME "cpArrow"
-
-/* A value kept between limits: the caller fills the eight numbers, and
- * ARROWVSCROLLPROC reports in bLimitStatus how the last value came out:
- * 0 within the limits, 2 cut back to nUpperLimit, 4 raised to nLowerLimit.
- * Steps are added as they stand, so the downward ones are negative. */
-typedef struct tagArrowScrollRecord {
-    SHORT nLineUpStep;
-    SHORT nLineDownStep;
-    SHORT nPageUpStep;
-    SHORT nPageDownStep;
-    SHORT nUpperLimit; /* also the value SB_TOP selects */
-    SHORT nLowerLimit; /* also the value SB_BOTTOM selects */
-    SHORT nThumbPosValue;
-    SHORT nThumbTrackValue;
-    BYTE bLimitStatus;
-} ArrowScrollRecord, FAR* LPARROWSCROLLRECORD;
-
-/* Registers "cpArrow" for the instance; the registration result. */
-BOOL RegisterArrowClass(HINSTANCE hInst);
-LRESULT CALLBACK ARROWCONTROLPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-/* The repeat timer of a press, reached through its callback instance. */
-void CALLBACK ARROWTIMERPROC(HWND hWnd, UINT msg, UINT idTimer, DWORD dwTime);
-/* Widens an arrow control by one pixel when its width is even, so that the
- * arrows have a middle column: 1 when it was odd already, 0 when widened. */
-SHORT ODDARROWWINDOW(HWND hArrowWnd);
-/* The value that a scroll code makes of nCurrent, kept within the record's
- * limits (the upper one tested first). */
-SHORT ARROWVSCROLLPROC(WORD wScroll, SHORT nCurrent, ArrowScrollRecord FAR* lpAsr);
-
+/* ---- Password scrambling ---- */
 /* Upper-cases a password in place, then scrambles it with Encrypt: the form
  * in which passwords are stored and compared. */
 void ConvertString(LPSTR lpszPassword);

@@ -5,6 +5,7 @@
 // code, from which control) and at snapshots of the screen for the
 // inversion. Then the painting at a few sizes, ODDARROWWINDOW, the class,
 // and ARROWVSCROLLPROC as a table.
+#include "cparrow.h"
 #include "gdi/png.h"
 #include "runtime_fixture.h"
 #include "scrnsave.h"
@@ -140,8 +141,10 @@ LRESULT CALLBACK DblclkArrow(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 class ArrowDialog : protected ShotFolder, public RuntimeTest {
 protected:
+    // The control needs nothing of the shell: hMainInstance stays unset, and
+    // the repeat timer's callback instance is the control window's.
     explicit ArrowDialog(const std::string& script) : RuntimeTest(640, 480, with_folder(script)) {
-        hMainInstance = instance();
+        hMainInstance = 0;
         g_notes.clear();
         g_record = {1, -1, 10, -10, 100, 0, 50, 25, 0};
         g_value = 50;
@@ -156,7 +159,6 @@ protected:
         wc.lpszClassName = "cpArrowDblclks";
         EXPECT_TRUE(RegisterClass(&wc));
     }
-    ~ArrowDialog() override { hMainInstance = 0; }
 
     int run() {
         const std::vector<rt::DialogControl> controls{
@@ -455,7 +457,6 @@ TEST_F(DialogClosedDuringAPress, LeavesTheNextControlFreeToBePressed) {
 class ArrowWindows : public RuntimeTest {
 protected:
     ArrowWindows() {
-        hMainInstance = instance();
         RegisterArrowClass(instance());
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
@@ -466,7 +467,6 @@ protected:
         m_parent =
             CreateWindowEx(0, "ArrowParent", "", WS_POPUP | WS_VISIBLE, 20, 10, 300, 200, 0, 0, instance(), nullptr);
     }
-    ~ArrowWindows() override { hMainInstance = 0; }
 
     HWND arrow(int x, int y, int w, int h, WORD id) {
         return CreateWindow(ARROWCLASSNAME, "", WS_CHILD | WS_VISIBLE, x, y, w, h, m_parent, HMENU(id), instance(),

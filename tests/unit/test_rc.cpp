@@ -148,7 +148,7 @@ Bytes bitmap_file(size_t gap = 0) {
 
 TEST(BouncerResources, StringTableHoldsTheTextsInBlocks63And64) {
     rc::CompileOptions options;
-    options.include_dirs = {SOURCE_DIR / "platform/include", SOURCE_DIR / "scrnsave"};
+    options.include_dirs = {SOURCE_DIR / "platform/include", SOURCE_DIR / "scrnsave", SOURCE_DIR / "arrow"};
     const rc::Compilation c = rc::compile_file(SOURCE_DIR / "bouncer/bouncer.rc", options);
     const std::vector<Entry> all = entries(c.block);
 
@@ -181,7 +181,7 @@ TEST(BouncerResources, StringTableHoldsTheTextsInBlocks63And64) {
 
 TEST(BouncerResources, BitmapsAndIconHaveTheirNamesOptionsAndData) {
     rc::CompileOptions options;
-    options.include_dirs = {SOURCE_DIR / "platform/include", SOURCE_DIR / "scrnsave"};
+    options.include_dirs = {SOURCE_DIR / "platform/include", SOURCE_DIR / "scrnsave", SOURCE_DIR / "arrow"};
     const rc::Compilation c = rc::compile_file(SOURCE_DIR / "bouncer/bouncer.rc", options);
     const std::vector<Entry> all = entries(c.block);
 
@@ -260,7 +260,7 @@ TEST(ModuleImage, CarriesTheDefinitionExportsAndCompiledResources) {
     }
 
     rc::CompileOptions options;
-    options.include_dirs = {SOURCE_DIR / "platform/include", SOURCE_DIR / "scrnsave"};
+    options.include_dirs = {SOURCE_DIR / "platform/include", SOURCE_DIR / "scrnsave", SOURCE_DIR / "arrow"};
     const Bytes block = rc::compile_file(SOURCE_DIR / "bouncer/bouncer.rc", options).block;
     ASSERT_EQ(g_module_image.resources_size, block.size());
     EXPECT_EQ(std::memcmp(g_module_image.resources, block.data(), block.size()), 0);

@@ -30,7 +30,7 @@
 #include <windows.h>
 
 #include "bridge.h"
-#include "scrnsave.h"
+#include "cparrow.h"
 #include "settings.h"
 
 #define MONITORCLASS "Monitor"
