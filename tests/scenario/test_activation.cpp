@@ -4,6 +4,7 @@
 // (help, a message) disabled gives the focus back to the control that had
 // it when the box goes.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,6 @@ using scenario::Scenario;
 using scenario::windows_of;
 
 namespace {
-
-constexpr int CLOSED = 0;
-constexpr int CONFIGURED = 1;
-constexpr int STILL_RUNNING = 3;
 
 std::string protected_with(const std::string& password) {
     return "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" +

@@ -6,6 +6,7 @@
 // be written. Each ends in a clear message and exit code or in the defaults;
 // none in a crash or a lost file.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 #include "support/unwritable_folder.h"
 
@@ -38,11 +39,6 @@ using scenario::windows_of;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int CLOSED = 0;
-constexpr int STILL_RUNNING = 3;
-constexpr int CONFIGURED = 1;
-constexpr int CANNOT_START = 255;
 
 const std::string SECTION = "[Screen Saver.Brivel Saver]";
 

@@ -3,6 +3,7 @@
 // rules and password protection hold for it as they stand, read from its own
 // section of control.ini; its setup dialog stores the flag there.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -20,9 +21,6 @@ using scenario::windows_of;
 
 namespace {
 
-constexpr int CLOSED = 0;
-constexpr int STILL_RUNNING = 3;
-constexpr int CONFIGURED = 1;
 const std::string SECTION = "[Screen Saver.Blank Screen]\n";
 
 struct BlankScenario : Scenario {

@@ -1,6 +1,7 @@
 // The configure dialog and the change-password dialog, driven headless by
 // the keyboard as a user would, judged by the dumps and by control.ini.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -17,7 +18,6 @@ using scenario::windows_of;
 
 namespace {
 
-constexpr int CONFIGURED = 1;
 const std::string SECTION = "[Screen Saver.Brivel Saver]\n";
 const std::string PASSWORD = "[ScreenSaver]\nPassword=" + scenario::stored_password("old") + "\n\n";
 

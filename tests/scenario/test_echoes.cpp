@@ -2,6 +2,7 @@
 // holds, the line that quotes it stays one short line, with no byte that a
 // terminal would act on. And a script line too long to be a command is
 // refused without being read whole.
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,6 @@
 using scenario::Scenario;
 
 namespace {
-
-constexpr int SCRIPT_ERROR = 2;
-constexpr int CANNOT_START = 255;
 
 // Escape sequences that clear a terminal and retitle its window.
 const std::string ESCAPES = "\x1B[2J\x1B]0;owned\x07";

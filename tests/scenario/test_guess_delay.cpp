@@ -3,6 +3,7 @@
 // each wrong password in a row up to 30 seconds. Input that comes too early
 // opens nothing, and the saver runs on meanwhile.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,6 @@ using scenario::Scenario;
 using scenario::windows_of;
 
 namespace {
-
-constexpr int CLOSED = 0;
-constexpr int STILL_RUNNING = 3;
 
 std::string protected_ini() {
     return "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" +

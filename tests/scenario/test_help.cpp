@@ -4,6 +4,7 @@
 // program's message, F1 on the configure dialog gives its help box, and F1
 // in the unlock prompt does nothing.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -22,8 +23,6 @@ using scenario::windows_of;
 
 namespace {
 
-constexpr int CONFIGURED = 1;
-constexpr int STILL_RUNNING = 3;
 const std::string PROTECTED = "[Screen Saver.Brivel Saver]\nPWProtected=1\n";
 // Opens the change-password dialog (set mode) from the configure dialog.
 const std::string OPEN_CHANGE = "wait 100\nkey Alt+s\n";

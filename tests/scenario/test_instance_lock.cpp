@@ -1,5 +1,6 @@
 // The instance lock's folder: a folder that another user made, or that
 // others may write, never decides whether the saver runs.
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <fcntl.h>
@@ -19,8 +20,6 @@ using scenario::Scenario;
 
 namespace {
 
-constexpr int STILL_RUNNING = 3;
-constexpr int ENDED_AT_ONCE = 0;
 constexpr uid_t NOBODY = 65534;
 
 // A lock file that this process holds, as another saver (or a squatter)

@@ -6,6 +6,7 @@
 // tests play the locker: they hold the other end and read the reports after
 // the run.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include "kernel/lock_wire.h"
@@ -24,9 +25,6 @@ using scenario::Scenario;
 using scenario::windows_of;
 
 namespace {
-
-constexpr int CLOSED = 0;
-constexpr int STILL_RUNNING = 3;
 
 // The two ends of a channel: the locker's kept here, the saver's handed to
 // the program.

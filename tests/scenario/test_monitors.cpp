@@ -3,6 +3,7 @@
 // stay black; a snapshot is of the whole desktop; and a movement over
 // another monitor is a movement.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@ using scenario::Scenario;
 
 namespace {
 
-constexpr int CLOSED = 0;
-constexpr int STILL_RUNNING = 3;
 constexpr int FRAME_W = 369, FRAME_H = 361;
 
 const Image& title() {

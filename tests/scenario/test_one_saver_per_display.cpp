@@ -2,6 +2,7 @@
 // display, whichever module it is, and ends at once, saying so in one line;
 // the configure dialog and a preview in another program's window never
 // count, neither as the first nor as the second.
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int STILL_RUNNING = 3;
-constexpr int ENDED_AT_ONCE = 0;
 const std::string SCRIPT = "wait 100\ndump d.json\n";
 const std::string ALREADY = "brivel: a screen saver already runs on the display headless\n";
 const std::string STILL_RUNNING_LINE = "brivel: script ended while the program is still running\n";

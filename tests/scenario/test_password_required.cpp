@@ -4,6 +4,7 @@
 // store the flag; Cancel there leaves the configure dialog open and nothing
 // stored, since a protection that an empty Enter opens protects nothing.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,6 @@ using scenario::Scenario;
 using scenario::windows_of;
 
 namespace {
-
-constexpr int CONFIGURED = 1;
-constexpr int CLOSED = 0;
-constexpr int STILL_RUNNING = 3;
 
 struct Program {
     const char* name;

@@ -2,6 +2,7 @@
 // standard error nobody reads any more, the terminal's stop signals, a core
 // dump.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <fcntl.h>
@@ -23,8 +24,6 @@
 using scenario::Scenario;
 
 namespace {
-
-constexpr int STILL_RUNNING = 3;
 
 // The saver, started by hand where Scenario::run cannot reach: its standard
 // error on a given descriptor, its script on a pipe that stays open, core

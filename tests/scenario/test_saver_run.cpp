@@ -1,6 +1,7 @@
 // The saver run, driven as a user would: the command line chooses the
 // mode, the input rules end the saver or not, and the exit code tells.
 // A saver that is still running when its script ends exits with 3.
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@ using scenario::Scenario;
 
 namespace {
 
-constexpr int CLOSED = 0;
-constexpr int STILL_RUNNING = 3;
 const char* const PROTECTED = "[Screen Saver.Brivel Saver]\nPWProtected=1\n";
 
 // The pointer starts at the centre of the 640 x 480 screen, (320, 240); the

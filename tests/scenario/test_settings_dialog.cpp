@@ -14,6 +14,7 @@
 // second, the dialog's, which file it started with which switch, and that
 // the dialog saw it end. No hook of the program's is needed for either.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include "desktop/watch_settings.h"
@@ -43,8 +44,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int STORED = 0;
-constexpr int CANCELLED = 1;
 constexpr const char* CAPTION = "Screen Saver Settings";
 const std::string SCRIPT_ENDED = "brivel: script ended while the program is still running";
 

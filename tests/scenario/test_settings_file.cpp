@@ -4,6 +4,7 @@
 // dialog that made it, which stays open; a written password leaves the file
 // its owner's alone.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,6 @@ using scenario::Scenario;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int CLOSED = 0;
-constexpr int CONFIGURED = 1;
 
 const std::string PROTECTED = "[Screen Saver.Brivel Saver]\nPWProtected=1\n";
 

@@ -2,6 +2,7 @@
 // a key brings it up over the running animation, the right password ends
 // the saver, anything else leaves it running.
 #include "support/dumps.h"
+#include "support/exit_codes.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -17,9 +18,6 @@ using scenario::Scenario;
 using scenario::windows_of;
 
 namespace {
-
-constexpr int CLOSED = 0;
-constexpr int STILL_RUNNING = 3;
 
 std::string ini_with_password(const std::string& stored) {
     return "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" + stored + "\n";

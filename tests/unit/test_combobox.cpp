@@ -3,10 +3,8 @@
 // and picking an entry, the keyboard moving the choice, the notifications
 // in their order, the list closing with the focus, its look, and the
 // dialog manager leaving the combo's keys to it while its list is down.
-#include "runtime_fixture.h"
-
 #include "gdi/png.h"
-#include "user/controls/controls.h"
+#include "support/control_parent.h"
 #include "user/dialog_manager.h"
 
 #include <nlohmann/json.hpp>
@@ -38,10 +36,6 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-rt::Pixel sys_pixel(int index) {
-    return rt::Gdi::to_pixel(GetSysColor(index));
-}
-
 // The list a combo dropped: the frontmost window of its class, or 0.
 HWND dropped_list(rt::User& r) {
     for (HWND h : r.windows().z_order())
@@ -54,49 +48,20 @@ LRESULT send_text(HWND combo, UINT msg, WPARAM wParam, const char* text) {
     return SendMessagePointer(combo, msg, wParam, text);
 }
 
-class Combos : public RuntimeTest {
+class Combos : public ControlParentTest {
 protected:
-    Combos() {
-        if (!runtime().user().windows().find_class("ComboBox"))
-            rt::register_control_classes(runtime().user().windows());
-        g_notes = &m_notes;
-        WNDCLASS wc{};
-        wc.lpfnWndProc = ParentProc;
-        wc.hInstance = instance();
-        m_face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-        wc.hbrBackground = m_face;
-        wc.lpszClassName = "CombosTestParent";
-        RegisterClass(&wc);
-        m_parent =
-            CreateWindowEx(0, "CombosTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, instance(), nullptr);
-        pump();
-    }
-    ~Combos() override {
-        DestroyWindow(m_parent);
-        DeleteObject(m_face);
-        g_notes = nullptr;
-    }
+    Combos() : ControlParentTest("CombosTestParent", ParentProc) { g_notes = &m_notes; }
+    ~Combos() override { g_notes = nullptr; }
 
-    HWND make(const char* cls, DWORD style, int x, int y, int w, int h, int id, const char* text = "") {
-        HWND c = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, m_parent, HMENU(id),
-                                instance(), nullptr);
-        pump();
-        return c;
-    }
     // A drop-down list at 20, 20, 150 wide, with room for its list down to y 140.
     HWND combo(std::vector<const char*> entries, DWORD style = 0, int id = 101) {
-        HWND c = make("ComboBox", CBS_DROPDOWNLIST | WS_TABSTOP | style, 20, 20, 150, 120, id);
+        HWND c = make("ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP | style, 20, 20, 150, 120, id);
         for (const char* e : entries) add(c, e);
         return c;
     }
     LRESULT add(HWND c, const char* text) { return send_text(c, CB_ADDSTRING, 0, text); }
     int sel(HWND c) { return int(SendMessage(c, CB_GETCURSEL, 0, 0)); }
     bool dropped(HWND c) { return SendMessage(c, CB_GETDROPPEDSTATE, 0, 0) != 0; }
-    std::string text(HWND c) {
-        char buf[256];
-        GetWindowText(c, buf, sizeof buf);
-        return buf;
-    }
     std::vector<WORD> codes() {
         std::vector<WORD> out;
         for (const Note& n : m_notes) out.push_back(n.code);
@@ -106,31 +71,12 @@ protected:
         return int(std::count_if(m_notes.begin(), m_notes.end(), [&](const Note& n) { return n.code == code; }));
     }
 
-    // Input, as the display hands it over; the parent is at the screen's origin.
-    void move(int x, int y) { input({rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, x, y}); }
-    void press() { input({rt::InputEvent::Kind::button_down}); }
-    void release() { input({rt::InputEvent::Kind::button_up}); }
-    void click_at(int x, int y) {
-        move(x, y);
-        press();
-        release();
-    }
-    void key_down(uint16_t vk, uint8_t ch = 0) { input({rt::InputEvent::Kind::key_down, vk, ch}); }
-    void key_up(uint16_t vk) { input({rt::InputEvent::Kind::key_up, vk}); }
-    void key(uint16_t vk, uint8_t ch = 0) {
-        key_down(vk, ch);
-        key_up(vk);
-    }
     void alt(uint16_t vk) {
         key_down(VK_MENU);
         key(vk);
         key_up(VK_MENU);
     }
     void letter(char c) { key(uint16_t(std::toupper(static_cast<unsigned char>(c))), uint8_t(c)); }
-    void input(const rt::InputEvent& e) {
-        runtime().user().deliver(e);
-        pump();
-    }
 
     // Where things are on the screen, after painting everything.
     RECT screen_rect(HWND h) {
@@ -170,8 +116,6 @@ protected:
         return -1;
     }
 
-    HWND m_parent = 0;
-    HBRUSH m_face = 0;
     std::vector<Note> m_notes;
 };
 
@@ -385,7 +329,7 @@ TEST_F(Combos, APressDropsTheListWhichMarksWhereThePointerGoesAndAClickPicks) {
 
 TEST_F(Combos, APressOutsideTheListClosesItWithoutAChangeAndGoesNoFurther) {
     HWND c = combo({"One", "Two", "Three"});
-    HWND button = make("Button", BS_PUSHBUTTON, 250, 20, 80, 24, 7, "Other");
+    HWND button = make("Button", "Other", BS_PUSHBUTTON, 250, 20, 80, 24, 7);
     SendMessage(c, CB_SETCURSEL, 1, 0);
     click_at(60, 28);
     ASSERT_TRUE(dropped(c));
@@ -536,7 +480,7 @@ TEST_F(Combos, AltArrowsAndF4DropAndCloseEnterKeepsEscapePutsBack) {
 
 TEST_F(Combos, LosingTheFocusClosesTheListAndIsNotified) {
     HWND c = combo({"One", "Two"});
-    HWND other = make("Button", BS_PUSHBUTTON, 250, 20, 80, 24, 7, "Other");
+    HWND other = make("Button", "Other", BS_PUSHBUTTON, 250, 20, 80, 24, 7);
     SetFocus(c);
     key(VK_F4);
     key(VK_DOWN);

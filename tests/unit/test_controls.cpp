@@ -3,10 +3,8 @@
 // limits, selections, password fields, notifications, and what they look
 // like on the screen. Each test makes a grey parent window of its own and
 // drives the controls through their messages and through the input queue.
-#include "runtime_fixture.h"
-
 #include "gdi/png.h"
-#include "user/controls/controls.h"
+#include "support/control_parent.h"
 
 #include <algorithm>
 #include <array>
@@ -35,64 +33,17 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-rt::Pixel sys_pixel(int index) {
-    return rt::Gdi::to_pixel(GetSysColor(index));
-}
-
-class Controls : public RuntimeTest {
+class Controls : public ControlParentTest {
 protected:
-    Controls() {
-        if (!runtime().user().windows().find_class("Button")) rt::register_control_classes(runtime().user().windows());
-        g_commands = &m_commands;
-        WNDCLASS wc{};
-        wc.lpfnWndProc = ParentProc;
-        wc.hInstance = instance();
-        m_face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-        wc.hbrBackground = m_face;
-        wc.lpszClassName = "ControlsTestParent";
-        RegisterClass(&wc);
-        m_parent = CreateWindowEx(0, "ControlsTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, instance(),
-                                  nullptr);
-        pump();
-    }
-    ~Controls() override {
-        DestroyWindow(m_parent);
-        DeleteObject(m_face);
-        g_commands = nullptr;
-    }
+    Controls() : ControlParentTest("ControlsTestParent", ParentProc) { g_commands = &m_commands; }
+    ~Controls() override { g_commands = nullptr; }
 
-    HWND make(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id) {
-        HWND c = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, m_parent, HMENU(id),
-                                instance(), nullptr);
-        pump();
-        return c;
-    }
-
-    // Input, as the display hands it over; the parent is at the screen's origin.
-    void move(int x, int y) { input({rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, x, y}); }
-    void press() { input({rt::InputEvent::Kind::button_down}); }
-    void release() { input({rt::InputEvent::Kind::button_up}); }
-    void key_down(uint16_t vk, uint8_t ch = 0) { input({rt::InputEvent::Kind::key_down, vk, ch}); }
-    void key_up(uint16_t vk) { input({rt::InputEvent::Kind::key_up, vk}); }
-    void key(uint16_t vk, uint8_t ch = 0) {
-        key_down(vk, ch);
-        key_up(vk);
-    }
     // Letters and digits on their own keys, the rest on a key of no meaning here.
     void type(const std::string& text) {
         for (char c : text) {
             const unsigned char u = static_cast<unsigned char>(c);
             key(std::isalnum(u) ? uint16_t(std::toupper(u)) : u == ' ' ? uint16_t(VK_SPACE) : uint16_t(0xBA), u);
         }
-    }
-    void input(const rt::InputEvent& e) {
-        runtime().user().deliver(e);
-        pump();
-    }
-    void click_at(int x, int y) {
-        move(x, y);
-        press();
-        release();
     }
 
     // The control's pixels on the screen, after painting everything.
@@ -120,11 +71,6 @@ protected:
         rt::Rect r = screen_rect(c);
         return runtime().display().screen().at(r.left + x, r.top + y);
     }
-    std::string text(HWND c) {
-        char buf[256];
-        GetWindowText(c, buf, sizeof buf);
-        return buf;
-    }
     int clicks(HWND from, WORD code = BN_CLICKED) {
         int n = 0;
         for (const Command& c : m_commands) n += c.from == from && c.code == code;
@@ -141,8 +87,6 @@ protected:
         return w;
     }
 
-    HWND m_parent = 0;
-    HBRUSH m_face = 0;
     std::vector<Command> m_commands;
 };
 
