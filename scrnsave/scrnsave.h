@@ -8,7 +8,8 @@
  * window procedure of the saver window, the procedure of its configure
  * dialog and RegisterDialogClasses, and fills the shared text buffers below
  * (its GetIniEntries) when its window is created and when its configure
- * dialog opens; the shell fills only szAppName.
+ * dialog opens; the shell fills only szAppName. A module may leave the
+ * buffers and its settings to the shell's optional part (scrnopts.h).
  *
  * The module-definition build includes this header to take the addresses of
  * the exported procedures, so their prototypes here are the ones it expects.
