@@ -1,13 +1,14 @@
 #include "kernel/lock_channel.h"
 
 #include "kernel/echo.h"
+#include "kernel/environment.h"
+#include "kernel/say.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,16 +20,16 @@ namespace {
 // The variable's value as a number from 0 to `most`, taken out of the
 // environment; nullopt when it is not set, `bad` when it is no such number.
 std::optional<unsigned long> take_number(const char* name, unsigned long most, bool& bad) {
-    const char* text = std::getenv(name);
+    const std::optional<std::string> text = environment::raw(name);
     if (!text) return std::nullopt;
-    const std::string value = text;
-    ::unsetenv(name);
+    const std::string& value = *text;
+    environment::remove(name);
     char* end = nullptr;
     errno = 0;
     const unsigned long n = std::strtoul(value.c_str(), &end, 10);
     if (value.empty() || errno != 0 || *end != 0 || value[0] == '-' || n > most) {
-        std::fprintf(stderr, "brivel: %s=%s is not a number from 0 to %lu; passed over\n", name,
-                     echo(value).c_str(), most);
+        say(std::string(name) + "=" + echo(value) + " is not a number from 0 to " + std::to_string(most) +
+            "; passed over");
         bad = true;
         return std::nullopt;
     }
@@ -50,7 +51,7 @@ std::unique_ptr<LockChannel> read_environment() {
     if (!fd) return nullptr;
     const int n = static_cast<int>(*fd);
     if (!is_packet_socket(n)) {
-        std::fprintf(stderr, "brivel: %s=%d is not the locker's socket; passed over\n", lock::FD_VARIABLE, n);
+        say(std::string(lock::FD_VARIABLE) + "=" + std::to_string(n) + " is not the locker's socket; passed over");
         return nullptr;
     }
     ::fcntl(n, F_SETFD, FD_CLOEXEC);
