@@ -9,17 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <variant>
 
 namespace rt::desktop {
 
 namespace {
-
-// The largest delay the X server can count: its timeout is a 16-bit signed
-// number of seconds (about nine hours).
-constexpr unsigned LONGEST_DELAY = 32767;
 
 // The file, parsed; an unreadable one counts as empty, and says why.
 Profile read_profile(const std::filesystem::path& file, std::vector<std::string>& problems) {
@@ -32,40 +27,40 @@ Profile read_profile(const std::filesystem::path& file, std::vector<std::string>
     return Profile::parse(read.text);
 }
 
-// A profile number: its leading decimal digits, as the platform reads
-// them ("600 ; ten minutes" is 600); none when it starts with none.
-std::optional<unsigned long> leading_number(const std::string& value) {
-    unsigned long n = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (end == value.data()) return std::nullopt;
-    if (error == std::errc::result_out_of_range) return ~0ul;
-    return n;
+// Whether a switch of the settings (ScreenSaveActive, PWProtected) is on:
+// a number other than 0.
+bool switched_on(const std::optional<std::string>& value) {
+    return value && profile_number(*value).value_or(0) != 0;
 }
+
+}  // namespace
 
 std::optional<unsigned> delay_of(const std::optional<std::string>& value, std::vector<std::string>& problems) {
     if (!value) return DEFAULT_DELAY_SECONDS;
-    const std::optional<unsigned long> n = leading_number(*value);
+    const std::optional<unsigned long> n = profile_number(*value);
     if (!n || *n == 0) {
         problems.push_back("win.ini: ScreenSaveTimeOut=" + *value +
                            " is not a delay in seconds from 1 up; the saver starts only when asked");
         return std::nullopt;
     }
-    if (*n > LONGEST_DELAY) {
+    if (*n > LONGEST_DELAY_SECONDS) {
         problems.push_back("win.ini: ScreenSaveTimeOut=" + *value + " is longer than the X server counts; using " +
-                           std::to_string(LONGEST_DELAY));
-        return LONGEST_DELAY;
+                           std::to_string(LONGEST_DELAY_SECONDS));
+        return LONGEST_DELAY_SECONDS;
     }
     return static_cast<unsigned>(*n);
 }
 
-}  // namespace
-
 WatchSettings read_watch_settings(const std::filesystem::path& windir, std::vector<std::string>& problems) {
     const Profile win = read_profile(windir / "win.ini", problems);
     const Profile system = read_profile(windir / "system.ini", problems);
+    return watch_settings_of(win, system, windir, problems);
+}
+
+WatchSettings watch_settings_of(const Profile& win, const Profile& system, const std::filesystem::path& windir,
+                                std::vector<std::string>& problems) {
     WatchSettings settings;
-    const std::optional<std::string> active = win.value("windows", "ScreenSaveActive");
-    settings.active = active && leading_number(*active).value_or(0) != 0;
+    settings.active = switched_on(win.value("windows", "ScreenSaveActive"));
     settings.delay_seconds = delay_of(win.value("windows", "ScreenSaveTimeOut"), problems);
     if (const std::optional<std::string> saver = system.value("boot", "SCRNSAVE.EXE"); saver && !saver->empty()) {
         const std::filesystem::path path(*saver);
@@ -85,9 +80,7 @@ bool saver_protected(const std::filesystem::path& windir, const std::filesystem:
     // The section is named in the module's own code page, as the saver
     // itself names it.
     const std::string section = "Screen Saver." + facts->description.substr(SAVER_PREFIX.size());
-    const std::optional<std::string> value =
-        read_profile(windir / "control.ini", problems).value(section, "PWProtected");
-    return value && leading_number(*value).value_or(0) != 0;
+    return switched_on(read_profile(windir / "control.ini", problems).value(section, "PWProtected"));
 }
 
 }  // namespace rt::desktop

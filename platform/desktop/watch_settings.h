@@ -11,8 +11,15 @@
 //
 // A missing delay is the platform's default of two minutes. A saver path
 // without a folder part lies in the Windows directory, as a profile file
-// named that way does.
+// named that way does. The numbers are read as profile_number reads them
+// (kernel/profile.h).
+//
+// This is the one reading of these settings: the settings dialog opens on
+// what it gives (settings/stored_settings.h), so that the dialog shows what
+// the watcher does.
 #pragma once
+
+#include "kernel/profile.h"
 
 #include <filesystem>
 #include <optional>
@@ -22,6 +29,9 @@
 namespace rt::desktop {
 
 inline constexpr unsigned DEFAULT_DELAY_SECONDS = 120;
+// The largest delay the X server can count: its timeout is a 16-bit signed
+// number of seconds (about nine hours).
+inline constexpr unsigned LONGEST_DELAY_SECONDS = 32767;
 
 struct WatchSettings {
     bool active = false;
@@ -39,6 +49,18 @@ struct WatchSettings {
 // (an unreadable file, a value that is no delay) is added to `problems`,
 // one line each, and counts as unset.
 WatchSettings read_watch_settings(const std::filesystem::path& windir, std::vector<std::string>& problems);
+
+// The settings that win.ini and system.ini of `windir` hold, the files
+// already read (however the caller reads them); what could not be used is
+// added to `problems`, as above.
+WatchSettings watch_settings_of(const Profile& win, const Profile& system, const std::filesystem::path& windir,
+                                std::vector<std::string>& problems);
+
+// The delay of a ScreenSaveTimeOut value (none: the key is missing): the
+// default for a missing key, none for a value that is no delay from one
+// second up, at most LONGEST_DELAY_SECONDS. A value that is no delay, or a
+// longer one, adds a line to `problems` saying what is done instead.
+std::optional<unsigned> delay_of(const std::optional<std::string>& value, std::vector<std::string>& problems);
 
 // Whether the saver of `program` is password protected: its control.ini
 // section, named after the description the module carries, says

@@ -1,12 +1,13 @@
 #include "kernel/installed.h"
 
-#include <cstdio>
+#include "kernel/say.h"
+
 #include <cstdlib>
 
 namespace rt {
 
 void no_runtime() {
-    std::fprintf(stderr, "brivel: a Windows service was called before the runtime was set up\n");
+    say("a Windows service was called before the runtime was set up");
     std::abort();
 }
 

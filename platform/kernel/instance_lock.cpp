@@ -1,6 +1,8 @@
 #include "kernel/instance_lock.h"
 
 #include "kernel/echo.h"
+#include "kernel/environment.h"
+#include "kernel/say.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,8 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -35,22 +35,17 @@ int open_folder(const std::filesystem::path& dir) {
     return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-void say(const std::string& line) {
-    std::fprintf(stderr, "brivel: %s\n", line.c_str());
-    std::fflush(stderr);
-}
-
 // The folder of the lock files, open, or -1 to run without the lock:
 // $XDG_RUNTIME_DIR when it is private, else /tmp/brivel-UID, made private
 // when it is missing. Another folder would not be found by the user's
 // other savers, so one that is there but not private means no lock at all:
 // whoever made it could otherwise end or hold up every saver of this user.
 int lock_folder() {
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
-        const int fd = open_folder(xdg);
+    if (const std::optional<std::string> xdg = environment::value(environment::XDG_RUNTIME_DIR)) {
+        const int fd = open_folder(*xdg);
         if (fd >= 0 && private_folder(fd)) return fd;
         if (fd >= 0) ::close(fd);
-        say("XDG_RUNTIME_DIR '" + echo(xdg) + "' is not a folder of yours closed to others; not used");
+        say("XDG_RUNTIME_DIR '" + echo(*xdg) + "' is not a folder of yours closed to others; not used");
     }
     std::error_code ec;
     const std::filesystem::path dir =

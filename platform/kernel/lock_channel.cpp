@@ -1,13 +1,15 @@
 #include "kernel/lock_channel.h"
 
 #include "kernel/echo.h"
+#include "kernel/environment.h"
+#include "kernel/result.h"
+#include "kernel/say.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,22 +19,27 @@ namespace rt {
 namespace {
 
 // The variable's value as a number from 0 to `most`, taken out of the
-// environment; nullopt when it is not set, `bad` when it is no such number.
-std::optional<unsigned long> take_number(const char* name, unsigned long most, bool& bad) {
-    const char* text = std::getenv(name);
-    if (!text) return std::nullopt;
-    const std::string value = text;
-    ::unsetenv(name);
+// environment; nullopt when it is not set, a failure when it is no such
+// number.
+Result<std::optional<unsigned long>> take_number(const char* name, unsigned long most) {
+    const std::optional<std::string> text = environment::raw(name);
+    if (!text) return std::optional<unsigned long>();
+    const std::string& value = *text;
+    environment::remove(name);
     char* end = nullptr;
     errno = 0;
     const unsigned long n = std::strtoul(value.c_str(), &end, 10);
-    if (value.empty() || errno != 0 || *end != 0 || value[0] == '-' || n > most) {
-        std::fprintf(stderr, "brivel: %s=%s is not a number from 0 to %lu; passed over\n", name,
-                     echo(value).c_str(), most);
-        bad = true;
-        return std::nullopt;
-    }
-    return n;
+    if (value.empty() || errno != 0 || *end != 0 || value[0] == '-' || n > most)
+        return fail(std::string(name) + "=" + echo(value) + " is not a number from 0 to " + std::to_string(most));
+    return std::optional<unsigned long>(n);
+}
+
+// The variable's number, when it is set to one; one that is set to
+// anything else is said and passed over.
+std::optional<unsigned long> number_of(const char* name, unsigned long most) {
+    const Result<std::optional<unsigned long>> n = take_number(name, most);
+    if (!n) say(n.why() + "; passed over");
+    return n.value_or(std::nullopt);
 }
 
 // Whether `fd` is an open socket of the sequenced-packet kind.
@@ -43,14 +50,13 @@ bool is_packet_socket(int fd) {
 }
 
 std::unique_ptr<LockChannel> read_environment() {
-    bool bad = false;
-    const std::optional<unsigned long> fd = take_number(lock::FD_VARIABLE, 1 << 20, bad);
-    const std::optional<unsigned long> tries = take_number(lock::TRIES_VARIABLE, 0x7FFF, bad);
-    const std::optional<unsigned long> wait = take_number(lock::WAIT_VARIABLE, 24ul * 3600 * 1000, bad);
+    const std::optional<unsigned long> fd = number_of(lock::FD_VARIABLE, 1 << 20);
+    const std::optional<unsigned long> tries = number_of(lock::TRIES_VARIABLE, 0x7FFF);
+    const std::optional<unsigned long> wait = number_of(lock::WAIT_VARIABLE, 24ul * 3600 * 1000);
     if (!fd) return nullptr;
     const int n = static_cast<int>(*fd);
     if (!is_packet_socket(n)) {
-        std::fprintf(stderr, "brivel: %s=%d is not the locker's socket; passed over\n", lock::FD_VARIABLE, n);
+        say(std::string(lock::FD_VARIABLE) + "=" + std::to_string(n) + " is not the locker's socket; passed over");
         return nullptr;
     }
     ::fcntl(n, F_SETFD, FD_CLOEXEC);

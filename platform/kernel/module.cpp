@@ -1,9 +1,10 @@
 #include "kernel/module.h"
 
 #include "kernel/names.h"
+#include "kernel/say.h"
 #include "resource_block_format.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace rt {
@@ -28,7 +29,7 @@ bool parse_resources(std::span<const uint8_t> block, std::vector<Resource>& out)
 Module::Module(const ModuleImage& image) : m_image(image), m_instance(INSTANCE_HANDLE) {
     if (image.resources && image.resources_size &&
         !parse_resources({image.resources, image.resources_size}, m_resources)) {
-        std::fprintf(stderr, "brivel: the module's resources are damaged and were not loaded\n");
+        say("the module's resources are damaged and were not loaded");
         m_resources.clear();
     }
 }

@@ -3,8 +3,8 @@
 #include "kernel/module.h"
 
 #include "kernel/names.h"
+#include "kernel/say.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,7 +53,6 @@ int WINAPI LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
 }
 
 void WINAPI FatalAppExit(UINT, LPCSTR message) {
-    std::fprintf(stderr, "brivel: fatal application exit: %s\n", message ? message : "");
-    std::fflush(stderr);
+    rt::say(std::string("fatal application exit: ") + (message ? message : ""));
     std::_Exit(255);
 }

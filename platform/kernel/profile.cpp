@@ -3,6 +3,7 @@
 #include "kernel/profile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "kernel/text.h"
@@ -236,6 +237,14 @@ uint16_t profile_int(std::string_view value, uint16_t fallback) {
         n = static_cast<uint16_t>(n * 10 + (c - '0'));
     }
     return negative ? static_cast<uint16_t>(0 - n) : n;
+}
+
+std::optional<unsigned long> profile_number(std::string_view value) {
+    unsigned long n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (end == value.data()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) return std::numeric_limits<unsigned long>::max();
+    return n;
 }
 
 }  // namespace rt

@@ -86,4 +86,9 @@ private:
 // with a digit (after the minus) gives the fallback.
 uint16_t profile_int(std::string_view value, uint16_t fallback);
 
+// A value as a number of the desktop's settings: its leading decimal digits
+// ("600 ; ten minutes" is 600; no sign is read), the largest unsigned long
+// when they say more; none when the value does not start with a digit.
+std::optional<unsigned long> profile_number(std::string_view value);
+
 }  // namespace rt

@@ -25,28 +25,13 @@
 #include <vector>
 
 #include "kernel/profile.h"
+#include "kernel/profile_call.h"
 #include "kernel/profile_file.h"
 #include "kernel/profile_report.h"
 #include "kernel/text.h"
 #include "kernel/windows_dir.h"
 
 namespace {
-
-// The profile in a file, if the file could be read.
-std::optional<rt::Profile> load(LPCSTR file_name) {
-    rt::profile_call_succeeded();
-    std::filesystem::path path = rt::resolve_profile_path(file_name);
-    if (path.empty()) return std::nullopt;
-    rt::ProfileText file = rt::read_profile_file(path);
-    if (file.status == rt::ProfileText::FAILED) {
-        rt::profile_call_failed(file.failure);
-        rt::profile_read_failed(file.failure);
-        return std::nullopt;
-    }
-    rt::profile_read_fine(path);
-    if (file.status != rt::ProfileText::READ) return std::nullopt;
-    return rt::Profile::parse(file.text);
-}
 
 // The part of a text that a zero-terminated string can carry.
 std::string_view up_to_nul(std::string_view text) {
@@ -110,7 +95,7 @@ int WINAPI GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR 
     rt::profile_call_succeeded();
     if (!lpszReturnBuffer || cbReturnBuffer <= 0) return 0;
     std::string_view fallback = lpszDefault ? lpszDefault : "";
-    std::optional<rt::Profile> profile = load(lpszFileName);
+    std::optional<rt::Profile> profile = rt::read_called_profile(lpszFileName);
     if (!profile) return copy_text(fallback, lpszReturnBuffer, cbReturnBuffer);
     if (!lpszSection) return copy_names(profile->sections(), lpszReturnBuffer, cbReturnBuffer);
     if (!lpszEntry) {
@@ -126,7 +111,7 @@ UINT WINAPI GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefa
     auto fallback = static_cast<UINT>(nDefault);
     rt::profile_call_succeeded();
     if (!lpszSection || !lpszEntry) return fallback;
-    std::optional<rt::Profile> profile = load(lpszFileName);
+    std::optional<rt::Profile> profile = rt::read_called_profile(lpszFileName);
     if (!profile) return fallback;
     std::optional<std::string> value = profile->value(lpszSection, lpszEntry);
     return value ? rt::profile_int(*value, fallback) : fallback;

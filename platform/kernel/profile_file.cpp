@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "kernel/profile_lock.h"
+#include "kernel/say.h"
 
 namespace rt {
 namespace {
@@ -151,9 +152,8 @@ bool folder_exists(const fs::path& dir) {
 void warn_if_others_may_write(const FolderLock& lock, const fs::path& dir, const fs::path& target) {
     struct stat st {};
     if (::fstat(lock.fd(), &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return;
-    std::fprintf(stderr, "brivel: %s can be written by group or others, who could replace %s; make it 0700\n",
-                 dir.c_str(), target.filename().c_str());
-    std::fflush(stderr);
+    say(dir.string() + " can be written by group or others, who could replace " + target.filename().string() +
+        "; make it 0700");
 }
 
 // Writes the text to a temporary file and renames it over the target. The

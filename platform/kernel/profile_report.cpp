@@ -2,8 +2,9 @@
 // See profile_report.h.
 #include "kernel/profile_report.h"
 
+#include "kernel/say.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <map>
 
 namespace rt {
@@ -48,9 +49,7 @@ void profile_read_failed(const ProfileFailure& failure) {
     auto [it, first] = said().try_emplace(failure.where.string());
     if (!first && it->second.reason == failure.reason && it->second.inputs == g_inputs) return;
     it->second = {failure.reason, g_inputs};
-    std::fprintf(stderr, "brivel: cannot read %s: %s; its settings count as unset\n", failure.where.c_str(),
-                 failure.reason.c_str());
-    std::fflush(stderr);
+    say("cannot read " + failure.where.string() + ": " + failure.reason + "; its settings count as unset");
 }
 
 void profile_input_arrived() {

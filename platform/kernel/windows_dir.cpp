@@ -2,11 +2,12 @@
 // folder. See windows_dir.h.
 #include "kernel/windows_dir.h"
 
+#include "kernel/environment.h"
+
 #include <pwd.h>
 #include <unistd.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,13 +15,8 @@
 namespace rt {
 namespace {
 
-const char* env_value(const char* name) {
-    const char* value = std::getenv(name);
-    return (value && *value) ? value : nullptr;
-}
-
 std::filesystem::path home_directory() {
-    if (const char* home = env_value("HOME")) return home;
+    if (const std::optional<std::string> home = environment::value(environment::HOME)) return *home;
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
@@ -33,9 +29,10 @@ std::filesystem::path home_directory() {
 }  // namespace
 
 std::filesystem::path windows_directory() {
-    if (const char* dir = env_value("BRIVEL_WINDIR")) return dir;
-    if (const char* config = env_value("XDG_CONFIG_HOME"); config && config[0] == '/')
-        return std::filesystem::path(config) / "brivel";
+    if (const std::optional<std::string> dir = environment::value(environment::WINDOWS_DIR)) return *dir;
+    if (const std::optional<std::string> config = environment::value(environment::XDG_CONFIG_HOME);
+        config && (*config)[0] == '/')
+        return std::filesystem::path(*config) / "brivel";
     return home_directory() / ".config" / "brivel";
 }
 

@@ -11,11 +11,10 @@
 // hook: the help window then fails to open and WinHelp returns 0, as when
 // Help cannot start.
 #include "kernel/codepage.h"
+#include "kernel/environment.h"
 #include "user/help_lookup.h"
 #include "user/help_window.h"
 
-#include <cstdlib>
-#include <string_view>
 
 using rt::HelpPage;
 using rt::User;
@@ -23,8 +22,7 @@ using rt::User;
 namespace {
 
 bool help_made_to_fail() {
-    const char* v = std::getenv("BRIVEL_HELP_FAILS");
-    return v && std::string_view(v) == "1";
+    return rt::environment::value(rt::environment::HELP_FAILS) == "1";
 }
 
 HelpPage message_page(HelpPage page, const char* title, std::string text, const char* more = nullptr) {

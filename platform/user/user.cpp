@@ -1,11 +1,11 @@
 #include "user/user.h"
 
+#include "kernel/say.h"
 #include "user/controls/controls.h"
 #include "user/dialog_manager.h"
 #include "user/help_window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -101,8 +101,7 @@ void User::end_run(const EndOfInput& end) {
     // Said at once, before the program unwinds, on a line of its own after
     // what the program wrote.
     std::cout.flush();
-    std::fprintf(stderr, "brivel: %s\n", end.reason.c_str());
-    std::fflush(stderr);
+    rt::say(end.reason);
     m_end_code = end.exit_code;
 }
 

@@ -163,6 +163,9 @@ TEST(SettingsDialog, OpensOnWhatTheWindowsDirectoryHolds) {
     const std::string brivel = s.saver("brivel"), blank = s.saver("brivel-blank");
     // The build's file itself, of which the folder's entry is a link, and a
     // bare name, which lies in the Windows directory, as the watcher reads it.
+    // Numbers are read as the watcher reads them: their leading digits, all
+    // of them; a delay the watcher does not count (so that idleness starts
+    // no saver) shows as the default.
     fs::create_symlink(BRIVEL_PROGRAM, s.windir() / "brivel");
     const struct {
         std::string win, system, name, delay;
@@ -175,9 +178,15 @@ TEST(SettingsDialog, OpensOnWhatTheWindowsDirectoryHolds) {
         {"[windows]\nScreenSaveActive=0\nScreenSaveTimeOut=5941\n", "[boot]\nSCRNSAVE.EXE=" + brivel + "\n", "(None)",
          "99"},
         {"[windows]\nScreenSaveActive=1\nScreenSaveTimeOut=0\n", "[boot]\nSCRNSAVE.EXE=/nowhere/brivel\n", "(None)",
-         "1"},
+         "2"},
         {"[windows]\nScreenSaveActive=1\nScreenSaveTimeOut=ten\n", "[boot]\nSCRNSAVE.EXE=" + blank + "\n",
          "Blank Screen", "2"},
+        {"[windows]\nScreenSaveActive=2abc\nScreenSaveTimeOut=-300\n", "[boot]\nSCRNSAVE.EXE=" + blank + "\n",
+         "Blank Screen", "2"},
+        {"[windows]\nScreenSaveActive=1\nScreenSaveTimeOut=5abc\n", "[boot]\nSCRNSAVE.EXE=" + blank + "\n",
+         "Blank Screen", "1"},
+        {"[windows]\nScreenSaveActive=0000000000000000001\nScreenSaveTimeOut=0000000000000000600\n",
+         "[boot]\nSCRNSAVE.EXE=" + blank + "\n", "Blank Screen", "10"},
         {"[windows]\nScreenSaveTimeOut=120000\n", "[boot]\nSCRNSAVE.EXE=" + blank + "\n", "(None)", "99"},
     };
     for (const auto& c : cases) {
@@ -192,6 +201,21 @@ TEST(SettingsDialog, OpensOnWhatTheWindowsDirectoryHolds) {
         EXPECT_EQ(s.read("win.ini"), c.win) << "Cancel leaves the files as they were";
         EXPECT_EQ(s.read("system.ini"), c.system);
     }
+}
+
+// A settings file that cannot be read counts as empty, and is said once, as
+// the program's own profile calls say it.
+TEST(SettingsDialog, OpensOnNothingStoredWhenAFileCannotBeRead) {
+    SettingsDialog s;
+    fs::create_directory(s.windir() / "win.ini");
+    s.write("system.ini", "[boot]\nSCRNSAVE.EXE=" + s.saver("brivel") + "\n");
+    auto r = s.open("wait 100\ndump d.json\nkey Escape\n");
+    EXPECT_EQ(r.exit_code, CANCELLED) << r.err;
+    const json d = dialog_of(s.dump("d.json"));
+    EXPECT_EQ(child(d, IDC_NAME)["text"], "(None)");
+    EXPECT_EQ(child(d, IDC_DELAY)["text"], "2");
+    EXPECT_EQ(lines_of(s.err()), (std::vector<std::string>{"brivel: cannot read " + (s.windir() / "win.ini").string() +
+                                                           ": Is a directory; its settings count as unset"}));
 }
 
 TEST(SettingsDialog, KeysReachEveryControlInTheirOrder) {

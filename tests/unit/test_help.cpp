@@ -2,6 +2,7 @@
 // help file is looked for, and WinHelp with its help window (the page it
 // shows, switching, closing, scrolling, the failure hook), in process on a
 // headless runtime.
+#include "kernel/environment.h"
 #include "runtime_fixture.h"
 #include "user/help_file.h"
 #include "user/help_lookup.h"
@@ -170,7 +171,7 @@ TEST(HelpFile, TheShippedControlHlpExplainsThePassword) {
 
 class Help : public RuntimeTest {
 protected:
-    ~Help() override { unsetenv("BRIVEL_HELP_FAILS"); }
+    ~Help() override { unsetenv(rt::environment::HELP_FAILS); }
 
     json dump() { return json::parse(runtime().user().dump_state()); }
     // The help windows of a dump.
@@ -296,12 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Help, TheFailureHookKeepsTheWindowFromOpening) {
-    setenv("BRIVEL_HELP_FAILS", "1", 1);
+    setenv(rt::environment::HELP_FAILS, "1", 1);
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTENTS, 0), 0);
     EXPECT_TRUE(help_windows().empty());
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_QUIT, 0), TRUE) << "there is always nothing left to close";
-    setenv("BRIVEL_HELP_FAILS", "0", 1);
+    setenv(rt::environment::HELP_FAILS, "0", 1);
     EXPECT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
     EXPECT_EQ(help_windows().size(), 1u);
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -216,6 +217,31 @@ TEST(Profile, IntegersAreLeadingDigitsInSixteenBits) {
         {"-0", 0}, {"", 99}, {"abc", 99},      {"-", 99},    {"-x", 99},      {"+5", 99},    {"0x10", 0}, {"1 2", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(rt::profile_int(c.value, 99), c.expected) << '"' << c.value << '"';
+}
+
+// The desktop's numbers: every leading digit counts, however many, and no
+// sign is read.
+TEST(Profile, NumbersAreAllTheLeadingDigits) {
+    constexpr unsigned long MOST = std::numeric_limits<unsigned long>::max();
+    struct Case {
+        const char* value;
+        std::optional<unsigned long> expected;
+    };
+    const Case cases[] = {
+        {"600", 600},
+        {"600 ; ten minutes", 600},
+        {"5abc", 5},
+        {"0", 0},
+        {"0000000000000000600", 600},
+        {"70000", 70000},
+        {"99999999999999999999999999", MOST},
+        {"", std::nullopt},
+        {"ten", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rt::profile_number(c.value), c.expected) << '"' << c.value << '"';
 }
 
 // ---- The Windows API over files ----

@@ -5,12 +5,14 @@
  * and runs the dialog; its exit code is 0 after OK and 1 after Cancel.
  *
  * The dialog lists "(None)" and the savers of the saver folder (bridge.h)
- * and opens on what the Windows directory holds: the saver whose file
- * system.ini names as SCRNSAVE.EXE, when win.ini says ScreenSaveActive=1,
- * and the delay ScreenSaveTimeOut in whole minutes, rounded up. OK writes
- * them back; Cancel writes nothing. The delay is kept from 1 to 99
- * minutes: the arrow control steps it by one and stops at the limits, and a
- * typed value outside them (or no number) is put right when OK is chosen.
+ * and opens on what the Windows directory holds, as the watcher reads it
+ * (stored_settings.h): the saver whose file system.ini names as
+ * SCRNSAVE.EXE, when win.ini says ScreenSaveActive=1, and the delay
+ * ScreenSaveTimeOut in whole minutes, rounded up, or the default of two
+ * minutes when it is missing or no delay. OK writes them back; Cancel
+ * writes nothing. The delay is kept from 1 to 99 minutes: the arrow control
+ * steps it by one and stops at the limits, and a typed value outside them
+ * (or no number) is put right when OK is chosen.
  *
  * The monitor above the group shows the chosen saver at work: the saver is
  * started with "/s" in its embedded mode, drawing into a window of the
@@ -26,12 +28,16 @@
  * running: a saver refuses to run while another instance of it does, so a
  * preview that was asked to end must be gone before the next one, or the
  * Test, starts.
+ *
+ * All that changes while the dialog runs is one SETTINGSDLG, the dialog's
+ * own: made at WM_INITDIALOG, ended with the dialog's window.
  */
 #include <windows.h>
 
 #include "bridge.h"
 #include "cparrow.h"
 #include "settings.h"
+#include "stored_settings.h"
 
 #define MONITORCLASS "Monitor"
 #define PREVIEWCLASS "Preview"
@@ -57,36 +63,41 @@ static char szNone[NAMEBUF];
 static char szNotStored[160];
 static char szFile[FILEBUF];
 
-static HWND hPreview = 0;           /* the window over the monitor's screen */
-static BOOL bPreviewUsed = FALSE;   /* hPreview was handed to a saver */
-static LONG lPreview = 0;           /* the saver running in it */
-static BOOL bPreviewWanted = FALSE; /* to start as soon as no saver runs */
-static LONG lRunning = 0;           /* the saver of Test or Setup */
-static BOOL bSetupRunning = FALSE;
-static HWND hFocusBeforeSetup = 0; /* gets the focus back when Setup ends */
-static int nPending = 0;           /* IDC_TEST or IDC_SETUP, to start as soon as no saver runs */
-static BOOL bReaping = FALSE;      /* the reap timer runs */
+/* The running dialog: its window, its preview and the saver programs it
+ * started. */
+typedef struct tagSETTINGSDLG {
+    HWND hDlg;
+    HWND hPreview;       /* the window over the monitor's screen */
+    BOOL bPreviewUsed;   /* hPreview was handed to a saver */
+    LONG lPreview;       /* the saver running in it */
+    BOOL bPreviewWanted; /* to start as soon as no saver runs */
+    LONG lRunning;       /* the saver of Test or Setup */
+    BOOL bSetupRunning;
+    HWND hFocusBeforeSetup; /* gets the focus back when Setup ends */
+    int nPending;           /* IDC_TEST or IDC_SETUP, to start as soon as no saver runs */
+    BOOL bReaping;          /* the reap timer runs */
+} SETTINGSDLG;
+typedef SETTINGSDLG NEAR* PSETTINGSDLG;
+
+/* The one dialog there is at a time; only OpenSettings and SettingsOf
+ * reach it, and the procedures below are handed it. */
+static SETTINGSDLG sdDialog;
 
 /* Steps of one, whichever button presses; with Shift either button jumps
  * to the limit of its half (the right button's jumps are the thumb codes,
  * SB_THUMBPOSITION up and SB_THUMBTRACK down). */
 static ArrowScrollRecord asrDelay = {1, -1, 1, -1, MAXDELAY, MINDELAY, MAXDELAY, MINDELAY, 0};
 
-/* ---- Numbers ---- */
+/* ---- The delay ---- */
 
-/* A number of the settings files as the platform reads it: its leading
- * digits ("600 ; ten minutes" is 600), lDefault when it has none. */
-static LONG ProfileNumber(LPCSTR lpszSection, LPCSTR lpszKey, LPCSTR lpszFile, LONG lDefault) {
-    char szValue[NUMBERBUF];
-    LPSTR p;
-    LONG l;
+/* The delay is stored in seconds and shown in whole minutes: a stored
+ * delay that ends within a minute shows as that whole minute. */
+static LONG DelaySeconds(int nMinutes) {
+    return (LONG)nMinutes * 60;
+}
 
-    GetPrivateProfileString(lpszSection, lpszKey, "", szValue, sizeof(szValue), lpszFile);
-    p = szValue;
-    if (*p < '0' || *p > '9') return lDefault;
-    for (l = 0; *p >= '0' && *p <= '9'; p++)
-        if (l < 100000000L) l = l * 10 + (*p - '0');
-    return l;
+static LONG DelayMinutes(LONG lSeconds) {
+    return (lSeconds + 59) / 60;
 }
 
 static int ClampDelay(LONG lMinutes) {
@@ -124,19 +135,18 @@ static void ShowDelay(HWND hDlg, int nMinutes) {
 
 /* ---- The stored settings ---- */
 
-/* The list's entry of the stored saver: 0 for "(None)". */
-static int StoredChoice(void) {
-    if (!ProfileNumber("windows", "ScreenSaveActive", "win.ini", 0)) return 0;
-    GetPrivateProfileString("boot", "SCRNSAVE.EXE", "", szFile, sizeof(szFile), "system.ini");
+/* The list's entry of the stored saver (its file in szFile): 0 for
+ * "(None)". */
+static int StoredChoice(const STOREDSETTINGS* lpss) {
+    if (!lpss->bActive) return 0;
     return FindSaverByFile(szFile) + 1;
 }
 
-static int StoredDelay(void) {
-    LONG lSeconds;
-
-    lSeconds = ProfileNumber("windows", "ScreenSaveTimeOut", "win.ini", -1);
-    if (lSeconds < 0) return DEFAULTDELAY;
-    return ClampDelay((lSeconds + 59) / 60);
+/* The stored delay in minutes; the default when idleness starts no saver,
+ * which the dialog cannot show. */
+static int StoredDelay(const STOREDSETTINGS* lpss) {
+    if (!lpss->lDelay) return DEFAULTDELAY;
+    return ClampDelay(DelayMinutes(lpss->lDelay));
 }
 
 /* Writes the choice; FALSE at the first write that failed. The saver's
@@ -146,7 +156,7 @@ static int StoredDelay(void) {
 static BOOL StoreSettings(int nChoice, int nMinutes) {
     char szSeconds[NUMBERBUF];
 
-    wsprintf(szSeconds, "%d", nMinutes * 60);
+    wsprintf(szSeconds, "%ld", DelaySeconds(nMinutes));
     if (nChoice > 0) {
         GetSaverFile(nChoice - 1, szFile, sizeof(szFile));
         if (!WritePrivateProfileString("boot", "SCRNSAVE.EXE", szFile, "system.ini")) return FALSE;
@@ -299,23 +309,23 @@ static BOOL RegisterSettingsClasses(HINSTANCE hInst) {
 /* A new preview window over the monitor's screen, in place of the one
  * before (whose display window goes with it, ending a saver that still
  * draws there). */
-static void NewPreviewWindow(HWND hDlg) {
+static void NewPreviewWindow(PSETTINGSDLG psd) {
     HWND hMonitor;
     RECT rcCase, rcScreen, rcNeck, rcFoot;
     POINT pt;
 
-    if (hPreview) DestroyWindow(hPreview);
-    hPreview = 0;
-    bPreviewUsed = FALSE;
-    hMonitor = GetDlgItem(hDlg, IDC_MONITOR);
+    if (psd->hPreview) DestroyWindow(psd->hPreview);
+    psd->hPreview = 0;
+    psd->bPreviewUsed = FALSE;
+    hMonitor = GetDlgItem(psd->hDlg, IDC_MONITOR);
     if (!hMonitor) return;
     MonitorParts(hMonitor, &rcCase, &rcScreen, &rcNeck, &rcFoot);
     pt.x = rcScreen.left;
     pt.y = rcScreen.top;
     ClientToScreen(hMonitor, &pt);
-    ScreenToClient(hDlg, &pt);
-    hPreview = CreateWindow(PREVIEWCLASS, "", WS_CHILD | WS_VISIBLE, pt.x, pt.y, rcScreen.right - rcScreen.left,
-                            rcScreen.bottom - rcScreen.top, hDlg, (HMENU)IDC_PREVIEW, hMainInstance, NULL);
+    ScreenToClient(psd->hDlg, &pt);
+    psd->hPreview = CreateWindow(PREVIEWCLASS, "", WS_CHILD | WS_VISIBLE, pt.x, pt.y, rcScreen.right - rcScreen.left,
+                                 rcScreen.bottom - rcScreen.top, psd->hDlg, (HMENU)IDC_PREVIEW, hMainInstance, NULL);
 }
 
 /* ---- Saver programs ---- */
@@ -329,110 +339,133 @@ static int CurrentChoice(HWND hDlg) {
 }
 
 /* The reap timer runs while a saver program of the dialog does. */
-static void KeepReaping(HWND hDlg) {
+static void KeepReaping(PSETTINGSDLG psd) {
     if (CountSaverPrograms() > 0) {
-        if (!bReaping) bReaping = SetTimer(hDlg, REAPTIMER, REAPMS, NULL) != 0;
-    } else if (bReaping) {
-        KillTimer(hDlg, REAPTIMER);
-        bReaping = FALSE;
+        if (!psd->bReaping) psd->bReaping = SetTimer(psd->hDlg, REAPTIMER, REAPMS, NULL) != 0;
+    } else if (psd->bReaping) {
+        KillTimer(psd->hDlg, REAPTIMER);
+        psd->bReaping = FALSE;
     }
 }
 
-static void StopPreview(HWND hDlg) {
-    bPreviewWanted = FALSE;
-    if (!lPreview) return;
-    EndSaverProgram(lPreview);
-    lPreview = 0;
-    NewPreviewWindow(hDlg);
+static void StopPreview(PSETTINGSDLG psd) {
+    psd->bPreviewWanted = FALSE;
+    if (!psd->lPreview) return;
+    EndSaverProgram(psd->lPreview);
+    psd->lPreview = 0;
+    NewPreviewWindow(psd);
 }
 
-static void StartPreview(HWND hDlg) {
+static void StartPreview(PSETTINGSDLG psd) {
     char szId[IDBUF];
     int nChoice;
 
-    nChoice = CurrentChoice(hDlg);
+    nChoice = CurrentChoice(psd->hDlg);
     if (!nChoice) return;
-    if (bPreviewUsed || !hPreview) NewPreviewWindow(hDlg);
-    if (!hPreview || !GetDisplayWindowId(hPreview, szId, sizeof(szId))) return;
-    bPreviewUsed = TRUE;
-    lPreview = StartSaverProgram(nChoice - 1, "/s", "XSCREENSAVER_WINDOW", szId);
+    if (psd->bPreviewUsed || !psd->hPreview) NewPreviewWindow(psd);
+    if (!psd->hPreview || !GetDisplayWindowId(psd->hPreview, szId, sizeof(szId))) return;
+    psd->bPreviewUsed = TRUE;
+    psd->lPreview = StartSaverProgram(nChoice - 1, "/s", "XSCREENSAVER_WINDOW", szId);
 }
 
 /* Test or Setup of the chosen saver. */
-static void StartChosen(HWND hDlg, int nCommand) {
+static void StartChosen(PSETTINGSDLG psd, int nCommand) {
     char szOwner[IDBUF];
     int nChoice;
 
-    nChoice = CurrentChoice(hDlg);
+    nChoice = CurrentChoice(psd->hDlg);
     if (!nChoice) return;
     if (nCommand == IDC_SETUP) {
         /* The saver's dialog is owned by this one's window on the display. */
-        GetDisplayWindowId(hDlg, szOwner, sizeof(szOwner));
-        lRunning = StartSaverProgram(nChoice - 1, "/c", "BRIVEL_OWNER_WINDOW", szOwner);
-        if (lRunning) {
-            bSetupRunning = TRUE;
-            hFocusBeforeSetup = GetFocus();
-            EnableWindow(hDlg, FALSE);
+        GetDisplayWindowId(psd->hDlg, szOwner, sizeof(szOwner));
+        psd->lRunning = StartSaverProgram(nChoice - 1, "/c", "BRIVEL_OWNER_WINDOW", szOwner);
+        if (psd->lRunning) {
+            psd->bSetupRunning = TRUE;
+            psd->hFocusBeforeSetup = GetFocus();
+            EnableWindow(psd->hDlg, FALSE);
         }
     } else {
-        lRunning = StartSaverProgram(nChoice - 1, "/s", NULL, NULL);
+        psd->lRunning = StartSaverProgram(nChoice - 1, "/s", NULL, NULL);
     }
     /* Not started: the preview comes back at once. */
-    if (!lRunning) bPreviewWanted = TRUE;
+    if (!psd->lRunning) psd->bPreviewWanted = TRUE;
 }
 
 /* Starts what waits, once no saver program of the dialog runs. */
-static void StartWaiting(HWND hDlg) {
+static void StartWaiting(PSETTINGSDLG psd) {
     if (CountSaverPrograms() == 0) {
-        if (nPending) {
-            int nCommand = nPending;
-            nPending = 0;
-            StartChosen(hDlg, nCommand);
+        if (psd->nPending) {
+            int nCommand = psd->nPending;
+            psd->nPending = 0;
+            StartChosen(psd, nCommand);
         }
-        if (bPreviewWanted && !lRunning && CountSaverPrograms() == 0) {
-            bPreviewWanted = FALSE;
-            StartPreview(hDlg);
+        if (psd->bPreviewWanted && !psd->lRunning && CountSaverPrograms() == 0) {
+            psd->bPreviewWanted = FALSE;
+            StartPreview(psd);
         }
     }
-    KeepReaping(hDlg);
+    KeepReaping(psd);
 }
 
-static void ChosenEnded(HWND hDlg) {
-    lRunning = 0;
-    if (bSetupRunning) {
-        bSetupRunning = FALSE;
-        EnableWindow(hDlg, TRUE);
-        SetActiveWindow(hDlg);
+static void ChosenEnded(PSETTINGSDLG psd) {
+    psd->lRunning = 0;
+    if (psd->bSetupRunning) {
+        psd->bSetupRunning = FALSE;
+        EnableWindow(psd->hDlg, TRUE);
+        SetActiveWindow(psd->hDlg);
         /* The dialog lost the focus as it was disabled. */
-        if (hFocusBeforeSetup && IsWindow(hFocusBeforeSetup)) SetFocus(hFocusBeforeSetup);
-        hFocusBeforeSetup = 0;
+        if (psd->hFocusBeforeSetup && IsWindow(psd->hFocusBeforeSetup)) SetFocus(psd->hFocusBeforeSetup);
+        psd->hFocusBeforeSetup = 0;
     }
-    bPreviewWanted = TRUE;
+    psd->bPreviewWanted = TRUE;
 }
 
-static void ReapTick(HWND hDlg) {
+static void ReapTick(PSETTINGSDLG psd) {
     ReapSaverPrograms();
-    if (lRunning && !IsSaverProgramRunning(lRunning)) ChosenEnded(hDlg);
+    if (psd->lRunning && !IsSaverProgramRunning(psd->lRunning)) ChosenEnded(psd);
     /* A preview that ended by itself is not started again until the choice
      * changes; its screen goes dark. */
-    if (lPreview && !IsSaverProgramRunning(lPreview)) {
-        lPreview = 0;
-        NewPreviewWindow(hDlg);
+    if (psd->lPreview && !IsSaverProgramRunning(psd->lPreview)) {
+        psd->lPreview = 0;
+        NewPreviewWindow(psd);
     }
-    StartWaiting(hDlg);
-}
-
-static void CloseSettings(HWND hDlg, int nResult) {
-    /* The preview ends with the dialog; a Test that runs goes on until its
-     * own end. */
-    StopPreview(hDlg);
-    nPending = 0;
-    if (bReaping) KillTimer(hDlg, REAPTIMER);
-    bReaping = FALSE;
-    EndDialog(hDlg, nResult);
+    StartWaiting(psd);
 }
 
 /* ---- The dialog ---- */
+
+/* The dialog's state, made anew for hDlg as it starts. */
+static PSETTINGSDLG OpenSettings(HWND hDlg) {
+    PSETTINGSDLG psd = &sdDialog;
+
+    psd->hDlg = hDlg;
+    psd->hPreview = 0;
+    psd->bPreviewUsed = FALSE;
+    psd->lPreview = 0;
+    psd->bPreviewWanted = FALSE;
+    psd->lRunning = 0;
+    psd->bSetupRunning = FALSE;
+    psd->hFocusBeforeSetup = 0;
+    psd->nPending = 0;
+    psd->bReaping = FALSE;
+    return psd;
+}
+
+/* The state of the dialog hDlg; NULL before it starts and once its window
+ * is gone. */
+static PSETTINGSDLG SettingsOf(HWND hDlg) {
+    return hDlg && sdDialog.hDlg == hDlg ? &sdDialog : NULL;
+}
+
+static void CloseSettings(PSETTINGSDLG psd, int nResult) {
+    /* The preview ends with the dialog; a Test that runs goes on until its
+     * own end. */
+    StopPreview(psd);
+    psd->nPending = 0;
+    if (psd->bReaping) KillTimer(psd->hDlg, REAPTIMER);
+    psd->bReaping = FALSE;
+    EndDialog(psd->hDlg, nResult);
+}
 
 static void EnableChosenButtons(HWND hDlg) {
     BOOL bSaver;
@@ -442,40 +475,53 @@ static void EnableChosenButtons(HWND hDlg) {
     EnableWindow(GetDlgItem(hDlg, IDC_SETUP), bSaver);
 }
 
-static void InitSettings(HWND hDlg) {
+static void InitSettings(PSETTINGSDLG psd) {
     char szName[NAMEBUF];
+    STOREDSETTINGS ss;
     int i, n;
 
-    SendDlgItemMessagePointer(hDlg, IDC_NAME, CB_ADDSTRING, 0, szNone);
+    GetStoredSettings(&ss, szFile, sizeof(szFile));
+    SendDlgItemMessagePointer(psd->hDlg, IDC_NAME, CB_ADDSTRING, 0, szNone);
     n = GetSaverCount();
     for (i = 0; i < n; i++) {
         GetSaverName(i, szName, sizeof(szName));
-        SendDlgItemMessagePointer(hDlg, IDC_NAME, CB_ADDSTRING, 0, szName);
+        SendDlgItemMessagePointer(psd->hDlg, IDC_NAME, CB_ADDSTRING, 0, szName);
     }
-    SendDlgItemMessage(hDlg, IDC_NAME, CB_SETCURSEL, (WPARAM)StoredChoice(), 0);
-    SendDlgItemMessage(hDlg, IDC_DELAY, EM_LIMITTEXT, DELAYCHARS, 0);
-    ShowDelay(hDlg, StoredDelay());
-    EnableChosenButtons(hDlg);
-    NewPreviewWindow(hDlg);
+    SendDlgItemMessage(psd->hDlg, IDC_NAME, CB_SETCURSEL, (WPARAM)StoredChoice(&ss), 0);
+    SendDlgItemMessage(psd->hDlg, IDC_DELAY, EM_LIMITTEXT, DELAYCHARS, 0);
+    ShowDelay(psd->hDlg, StoredDelay(&ss));
+    EnableChosenButtons(psd->hDlg);
+    NewPreviewWindow(psd);
 }
 
 BOOL CALLBACK SETTINGSDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    PSETTINGSDLG psd;
     int nMinutes;
 
+    if (msg == WM_INITDIALOG) {
+        psd = OpenSettings(hDlg);
+        InitSettings(psd);
+        PostMessage(hDlg, WM_STARTPREVIEW, 0, 0);
+        return TRUE;
+    }
+    psd = SettingsOf(hDlg);
+    if (!psd) return FALSE;
+
     switch (msg) {
-        case WM_INITDIALOG:
-            InitSettings(hDlg);
-            PostMessage(hDlg, WM_STARTPREVIEW, 0, 0);
-            return TRUE;
+        case WM_DESTROY:
+            /* The state ends with the window; the preview window, a child,
+             * goes with it. */
+            psd->hDlg = 0;
+            return FALSE;
 
         case WM_STARTPREVIEW:
-            bPreviewWanted = TRUE;
-            StartWaiting(hDlg);
+            psd->bPreviewWanted = TRUE;
+            StartWaiting(psd);
             return TRUE;
 
         case WM_TIMER:
             if (wParam != REAPTIMER) return FALSE;
-            ReapTick(hDlg);
+            ReapTick(psd);
             return TRUE;
 
         case WM_VSCROLL:
@@ -489,22 +535,22 @@ BOOL CALLBACK SETTINGSDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
                 case IDC_NAME:
                     if (HIWORD(lParam) != CBN_SELCHANGE) return FALSE;
                     EnableChosenButtons(hDlg);
-                    StopPreview(hDlg);
-                    bPreviewWanted = TRUE;
-                    StartWaiting(hDlg);
+                    StopPreview(psd);
+                    psd->bPreviewWanted = TRUE;
+                    StartWaiting(psd);
                     return TRUE;
 
                 case IDC_TEST:
                 case IDC_SETUP:
                     /* One at a time. */
-                    if (lRunning || nPending) {
+                    if (psd->lRunning || psd->nPending) {
                         MessageBeep(0);
                         return TRUE;
                     }
                     if (!CurrentChoice(hDlg)) return TRUE;
-                    nPending = wParam;
-                    StopPreview(hDlg);
-                    StartWaiting(hDlg);
+                    psd->nPending = wParam;
+                    StopPreview(psd);
+                    StartWaiting(psd);
                     return TRUE;
 
                 case IDOK:
@@ -516,11 +562,11 @@ BOOL CALLBACK SETTINGSDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
                         NotStored(hDlg);
                         return TRUE;
                     }
-                    CloseSettings(hDlg, IDOK);
+                    CloseSettings(psd, IDOK);
                     return TRUE;
 
                 case IDCANCEL:
-                    CloseSettings(hDlg, IDCANCEL);
+                    CloseSettings(psd, IDCANCEL);
                     return TRUE;
             }
             return FALSE;
