@@ -56,7 +56,7 @@
 #define FAILUREBUF 300
 #define DELAYCHARS 3
 
-/* The arrow control's timer thunks are made for this instance. */
+/* The program's instance, which its windows are made for. */
 HINSTANCE hMainInstance;
 
 static char szNone[NAMEBUF];
