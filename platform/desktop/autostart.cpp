@@ -1,9 +1,10 @@
 // The autostart entry (see autostart.h).
 #include "desktop/autostart.h"
 
+#include "kernel/environment.h"
 #include "kernel/profile_file.h"
+#include "kernel/say.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace rt::desktop {
@@ -41,11 +42,10 @@ std::string exec_argument(const std::string& arg) {
 
 std::filesystem::path autostart_entry_path() {
     std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-        config = xdg;
+    if (const auto xdg = environment::value(environment::XDG_CONFIG_HOME); xdg && xdg->front() == '/') {
+        config = *xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        config = std::filesystem::path(home && *home ? home : ".") / ".config";
+        config = std::filesystem::path(environment::value(environment::HOME).value_or(".")) / ".config";
     }
     return config / "autostart" / "brivel-desktop.desktop";
 }
@@ -68,8 +68,7 @@ int install_autostart(const std::filesystem::path& executable, std::ostream& out
     const std::filesystem::path entry = autostart_entry_path();
     const std::optional<std::string> text = autostart_entry(executable);
     if (!text) {
-        err << "brivel-desktop: " << executable.string()
-            << ": a path with a line break cannot start with the session\n";
+        rt::say(err, executable.string() + ": a path with a line break cannot start with the session");
         return 1;
     }
     std::error_code ec;
@@ -78,7 +77,7 @@ int install_autostart(const std::filesystem::path& executable, std::ostream& out
     // Written aside and renamed over the old entry, so that a session
     // that starts meanwhile reads the old one or the new one.
     if (!replace_profile_file(entry, *text, ProfileWrite{}, &failure)) {
-        err << "brivel-desktop: cannot write " << failure.where.string() << " (" << failure.reason << ")\n";
+        rt::say(err, "cannot write " + failure.where.string() + " (" + failure.reason + ")");
         return 1;
     }
     out << "the watcher starts with the session: " << entry.string() << "\n";
@@ -93,7 +92,7 @@ int uninstall_autostart(std::ostream& out, std::ostream& err) {
         return 0;
     }
     if (ec) {
-        err << "brivel-desktop: cannot remove " << entry.string() << " (" << ec.message() << ")\n";
+        rt::say(err, "cannot remove " + entry.string() + " (" + ec.message() + ")");
         return 1;
     }
     out << "no autostart entry at " << entry.string() << "; nothing to remove\n";

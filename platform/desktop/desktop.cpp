@@ -2,19 +2,15 @@
 #include "desktop/desktop.h"
 
 #include "desktop/autostart.h"
+#include "desktop/launcher.h"
 #include "desktop/module_file.h"
 #include "desktop/module_report.h"
 #include "desktop/saver_folder.h"
 #include "desktop/watcher.h"
+#include "kernel/say.h"
 #include "kernel/windows_dir.h"
 
-#include <cerrno>
-#include <cstring>
-#include <cstdio>
 #include <optional>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace rt::desktop {
 
@@ -37,7 +33,7 @@ std::optional<std::vector<Saver>> savers_or_say_why(const std::filesystem::path&
     std::error_code error;
     std::vector<Saver> savers = savers_in(dir, error);
     if (!error) return savers;
-    err << PROGRAM << ": " << dir.string() << ": cannot read the folder (" << error.message() << ")\n";
+    rt::say(err, dir.string() + ": cannot read the folder (" + error.message() + ")");
     return std::nullopt;
 }
 
@@ -51,7 +47,7 @@ int list(const std::filesystem::path& dir, std::ostream& out, std::ostream& err)
 int info(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
     const auto module = read_module(file);
     if (const auto* e = std::get_if<ModuleError>(&module)) {
-        err << PROGRAM << ": " << file.string() << ": not a screen-saver module (" << e->reason << ")\n";
+        rt::say(err, file.string() + ": not a screen-saver module (" + e->reason + ")");
         return FAILED;
     }
     out << describe_module(std::get<ModuleFacts>(module));
@@ -65,16 +61,16 @@ int start(const std::string& name, const char* mode, const std::filesystem::path
     if (!savers) return FAILED;
     const auto saver = find_saver(*savers, name);
     if (!saver) {
-        err << PROGRAM << ": no screen saver named \"" << name << "\" in " << dir.string() << "\n";
+        rt::say(err, "no screen saver named \"" + name + "\" in " + dir.string());
         return FAILED;
     }
-    const std::string path = saver->file.string();
-    std::vector<char*> argv = {const_cast<char*>(path.c_str()), const_cast<char*>(mode), nullptr};
+    Launch saver_command;
+    saver_command.program = saver->file;
+    saver_command.switch_text = mode;
     out.flush();
     err.flush();
-    std::fflush(nullptr);
-    ::execve(path.c_str(), argv.data(), environ);
-    err << PROGRAM << ": " << path << ": cannot start it (" << std::strerror(errno) << ")\n";
+    const Failure failed = exec_instead(saver_command);
+    rt::say(err, saver->file.string() + ": cannot start it (" + failed.why + ")");
     return CANNOT_START;
 }
 
@@ -103,7 +99,7 @@ int run_desktop(const std::vector<std::string>& args, const std::filesystem::pat
         return start(args[1], command == "test" ? "/s" : "/c", extra == 2 ? fs::path(args[2]) : home, out, err);
     if (command == "settings" && extra <= 1) {
         if (!settings) {
-            err << PROGRAM << ": this build has no settings dialog\n";
+            rt::say(err, "this build has no settings dialog");
             return FAILED;
         }
         return settings(extra == 1 ? fs::path(args[1]) : home, err);

@@ -3,6 +3,7 @@
 // which only the executable links.
 #include "desktop/desktop.h"
 #include "desktop/settings/run_settings.h"
+#include "kernel/say.h"
 
 #include <iostream>
 
@@ -20,6 +21,7 @@ std::filesystem::path folder_of_executable(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_program_name("brivel-desktop");
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return rt::desktop::run_desktop(args, folder_of_executable(argc > 0 ? argv[0] : nullptr), std::cout, std::cerr,
                                     rt::desktop::run_settings);

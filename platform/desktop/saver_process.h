@@ -1,18 +1,16 @@
 // The saver as a child of the watcher, run inside the lock: started with
-// "/s" by fork and exec, no shell between, in a process group of its own
-// (a Ctrl+C meant for the watcher's terminal must not end a locked screen,
-// and a hung saver is killed with every process it started), with the
-// watcher's environment plus the lock's variables (lock_wire.h):
+// "/s" by the launcher (launcher.h: no shell, a process group of its own,
+// default signals, only the standard streams and the channel handed on),
+// with the watcher's environment plus the lock's variables (lock_wire.h):
 // XSCREENSAVER_WINDOW, the window the lock gives it; BRIVEL_LOCK_FD, its end
-// of the channel; BRIVEL_LOCK_TRIES and BRIVEL_LOCK_WAIT. It inherits the
-// standard streams and the channel and no other descriptor, and an
-// unblocked signal mask.
+// of the channel; BRIVEL_LOCK_TRIES and BRIVEL_LOCK_WAIT.
 //
 // The channel is watched here: a saver must say `ready` within READY_LIMIT
 // of its start, and answer each ping (sent every PING_EVERY) within
-// PONG_LIMIT; a saver that does not is killed, with its group.
+// PONG_LIMIT; a saver that does not is killed, with its group, at once.
 #pragma once
 
+#include "desktop/launcher.h"
 #include "desktop/unique_fd.h"
 #include "kernel/lock_wire.h"
 
@@ -26,13 +24,6 @@
 
 namespace rt::desktop {
 
-// How a saver ended.
-struct SaverEnd {
-    bool by_signal = false;
-    int code = 0;  // the exit code, or the signal
-    std::string describe() const;
-};
-
 struct SaverStart {
     std::filesystem::path program;
     unsigned long window = 0;
@@ -45,17 +36,15 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds READY_LIMIT{10}, PING_EVERY{5}, PONG_LIMIT{10};
 
-    // Starts the saver; started() says whether it could, and error() what
-    // stopped it (the errno of fork, socketpair or exec).
-    explicit SaverProcess(const SaverStart& start);
+    // The running saver, or why it could not be started (the text of the
+    // errno of socketpair, fork or exec).
+    static Result<SaverProcess> start(const SaverStart& start);
     // A saver still running when the watcher drops it is killed.
-    ~SaverProcess();
-    SaverProcess(const SaverProcess&) = delete;
-    SaverProcess& operator=(const SaverProcess&) = delete;
+    ~SaverProcess() { m_child.kill_and_wait(); }
+    SaverProcess(SaverProcess&&) = default;
+    SaverProcess& operator=(SaverProcess&&) = delete;
 
-    bool started() const { return m_pid > 0; }
-    int error() const { return m_error; }
-    pid_t pid() const { return m_pid; }
+    pid_t pid() const { return m_child.pid(); }
     Clock::time_point started_at() const { return m_started; }
     bool ready() const { return m_ready; }
 
@@ -71,15 +60,14 @@ public:
     std::optional<std::string> on_time(Clock::time_point now);
 
     // How it ended, once it has (without waiting).
-    std::optional<SaverEnd> reap();
-    void terminate();  // SIGTERM to its group
-    void kill();       // SIGKILL to its group
+    std::optional<ProgramEnd> reap() { return m_child.reap(); }
+    void terminate() { m_child.terminate(); }  // SIGTERM to its group
+    void kill() { m_child.kill(); }            // SIGKILL to its group
 
 private:
-    void signal_group(int signal);
+    SaverProcess() = default;
 
-    pid_t m_pid = -1;
-    int m_error = 0;
+    Child m_child;
     UniqueFd m_channel;
     Clock::time_point m_started;
     bool m_ready = false;

@@ -1,6 +1,8 @@
 // The screen-saver service on the session bus (see screensaver_bus.h).
 #include "desktop/screensaver_bus.h"
 
+#include "kernel/say.h"
+
 #include <poll.h>
 #include <time.h>
 
@@ -40,13 +42,12 @@ std::unique_ptr<ScreenSaverBus> ScreenSaverBus::open(BusHooks hooks, std::ostrea
     // found here rather than at the first message.
     if (r >= 0) r = sd_bus_request_name(service->m_bus, NAME, 0);
     if (r == -EEXIST) {
-        err << "brivel-desktop: another program offers " << NAME
-            << " on the session bus; inhibitions do not reach this watcher\n";
+        rt::say(err, std::string("another program offers ") + NAME +
+                         " on the session bus; inhibitions do not reach this watcher");
         return nullptr;
     }
     if (r < 0) {
-        err << "brivel-desktop: no session bus (" << errno_text(r)
-            << "); the saver starts without regard to inhibitions\n";
+        rt::say(err, "no session bus (" + errno_text(r) + "); the saver starts without regard to inhibitions");
         return nullptr;
     }
     return service;
@@ -79,8 +80,7 @@ bool ScreenSaverBus::process(std::ostream& err) {
     while ((r = sd_bus_process(m_bus, nullptr)) > 0) {
     }
     if (r >= 0) return true;
-    err << "brivel-desktop: lost the session bus (" << errno_text(r)
-        << "); inhibitions end, and the saver starts without regard to them\n";
+    rt::say(err, "lost the session bus (" + errno_text(r) + "); inhibitions end, and the saver starts without regard to them");
     if (!m_inhibits.empty() && m_hooks.inhibited_changed) m_hooks.inhibited_changed(false);
     m_inhibits.clear();
     return false;

@@ -1,12 +1,14 @@
 // The watcher's lock (see watch_lock.h).
 #include "desktop/watch_lock.h"
 
+#include "kernel/environment.h"
+#include "kernel/say.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 
 namespace rt::desktop {
@@ -25,8 +27,8 @@ UniqueFd open_private_folder(const std::string& path) {
 }
 
 UniqueFd lock_folder() {
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
-        if (UniqueFd fd = open_private_folder(xdg)) return fd;
+    if (const auto xdg = environment::value(environment::XDG_RUNTIME_DIR))
+        if (UniqueFd fd = open_private_folder(*xdg)) return fd;
     std::error_code ec;
     const std::string dir =
         (std::filesystem::temp_directory_path(ec) / ("brivel-" + std::to_string(::geteuid()))).string();
@@ -57,7 +59,7 @@ WatchLock::WatchLock(const std::string& display, std::ostream& err) {
         if (m_fd && (::fstat(m_fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) m_fd.reset();
     }
     if (!m_fd) {
-        err << "brivel-desktop: no private runtime folder for the watcher's lock; a second watcher is not kept out\n";
+        rt::say(err, "no private runtime folder for the watcher's lock; a second watcher is not kept out");
         return;
     }
     if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0) {

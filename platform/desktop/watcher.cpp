@@ -10,6 +10,7 @@
 #include "desktop/watch_lock.h"
 #include "desktop/watch_settings.h"
 #include "desktop/x_idle.h"
+#include "kernel/say.h"
 #include "x11/xkb_rules.h"
 
 #include <X11/Xlib.h>
@@ -80,7 +81,7 @@ private:
     void watch_folder();
     void read_inotify();
     void reload();
-    void say(const std::string& line) { m_err << "brivel-desktop: " << line << "\n" << std::flush; }
+    void say(const std::string& line) { rt::say(m_err, line); }
 
     bool handle_x();
     void handle_signals();
@@ -88,7 +89,7 @@ private:
     void start(bool forced);
     bool settings_safe();
     void launch();
-    void saver_ended(const SaverEnd& end);
+    void saver_ended(const ProgramEnd& end);
     void unlock();
     bool active() const { return m_lock.shown(); }
     void tell_active();
@@ -158,7 +159,7 @@ void Watcher::reload() {
     std::vector<std::string> problems;
     WatchSettings next = read_watch_settings(m_windir, problems);
     std::string text;
-    for (const std::string& p : problems) text += "brivel-desktop: " + p + "\n";
+    for (const std::string& p : problems) text += rt::said(p);
     // Said when it changes, not at every edit of the files.
     if (text != m_said_problems) m_err << text << std::flush;
     m_said_problems = text;
@@ -234,10 +235,12 @@ void Watcher::launch() {
     // for this one: it goes now, to no one.
     m_lock.dispatch();
     m_saver_done = false;
-    m_saver.emplace(SaverStart{m_program, window, m_guesses.tries(), m_guesses.wait_ms(now)});
-    if (m_saver->started()) return;
-    const std::string why = std::strerror(m_saver->error());
-    m_saver.reset();
+    Result<SaverProcess> saver = SaverProcess::start({m_program, window, m_guesses.tries(), m_guesses.wait_ms(now)});
+    if (saver) {
+        m_saver.emplace(std::move(*saver));
+        return;
+    }
+    const std::string why = saver.why();
     m_lock.drop_saver_window();
     const milliseconds pause = m_pause.after_crash(Clock::duration::zero());
     say("cannot start " + m_program.string() + " (" + why + "); the screen stays locked, and it starts again in " +
@@ -247,14 +250,14 @@ void Watcher::launch() {
     m_restart_at = now + pause;
 }
 
-void Watcher::saver_ended(const SaverEnd& end) {
+void Watcher::saver_ended(const ProgramEnd& end) {
     const Clock::duration ran = Clock::now() - m_saver->started_at();
     const bool was_ready = m_saver->ready();
     m_saver.reset();
     m_kill_at.reset();
     m_lock.drop_saver_window();
     if (m_saver_done || !active()) {
-        if (!m_saver_done && (end.by_signal || end.code != 0))
+        if (!m_saver_done && !end.succeeded())
             say("the saver " + m_program.string() + " ended with " + end.describe());
         m_saver_done = false;
         return;
@@ -262,7 +265,7 @@ void Watcher::saver_ended(const SaverEnd& end) {
     // No end but a proven unlock opens the desk: the cover stays, and the
     // saver starts again.
     const milliseconds pause = m_pause.after_crash(ran);
-    const std::string how = end.by_signal ? "by " + end.describe() : "with " + end.describe();
+    const std::string how = end.by_signal() ? "by " + end.describe() : "with " + end.describe();
     say("the saver " + m_program.string() + " ended " + how + (was_ready ? "" : " before it was ready") +
         "; the screen stays locked, and it starts again" + (pause.count() > 0 ? " in " + seconds_text(pause) : ""));
     if (!was_ready)
@@ -347,7 +350,7 @@ void Watcher::handle_signals() {
     while (::read(m_signals.get(), &info, sizeof info) == sizeof info) {
         if (info.ssi_signo == SIGCHLD) {
             if (m_saver)
-                if (const std::optional<SaverEnd> end = m_saver->reap()) saver_ended(*end);
+                if (const std::optional<ProgramEnd> end = m_saver->reap()) saver_ended(*end);
         } else {
             m_stop = true;
         }
@@ -460,12 +463,12 @@ int run_watch(const std::filesystem::path& windir, std::ostream& err) {
     bool no_server = false;
     const std::unique_ptr<XIdle> x = XIdle::open(error, no_server);
     if (!x) {
-        err << "brivel-desktop: " << error << "\n";
+        rt::say(err, error);
         return no_server ? NO_X_SERVER : FAILED;
     }
     const WatchLock lock(x->name(), err);
     if (lock.result() == WatchLock::TAKEN_BY_OTHER) {
-        err << "brivel-desktop: a watcher already runs on the display " << x->name() << "\n";
+        rt::say(err, "a watcher already runs on the display " + x->name());
         return FAILED;
     }
     return Watcher(windir, *x, err).run();

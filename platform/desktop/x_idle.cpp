@@ -1,32 +1,33 @@
 // The X server's idle count (see x_idle.h).
 #include "desktop/x_idle.h"
 
+#include "kernel/environment.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
-#include <cstdlib>
 
 namespace rt::desktop {
 
 std::unique_ptr<XIdle> XIdle::open(std::string& error, bool& no_server) {
     no_server = true;
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) {
+    const std::optional<std::string> name = environment::value(environment::X_DISPLAY);
+    if (!name) {
         error = "no X display (DISPLAY is not set)";
         return nullptr;
     }
     std::unique_ptr<XIdle> idle(new XIdle);
-    idle->m_name = name;
-    idle->m_connection = x11::Connection::open(name);
+    idle->m_name = *name;
+    idle->m_connection = x11::Connection::open(*name);
     if (!idle->m_connection) {
-        error = std::string("cannot open the X display ") + name;
+        error = "cannot open the X display " + *name;
         return nullptr;
     }
     no_server = false;
     Display* display = idle->display();
     int error_base = 0;
     if (!XScreenSaverQueryExtension(display, &idle->m_event_base, &error_base)) {
-        error = std::string("the X server of ") + name + " has no MIT-SCREEN-SAVER extension";
+        error = "the X server of " + *name + " has no MIT-SCREEN-SAVER extension";
         return nullptr;
     }
     Saved& s = idle->m_saved;

@@ -7,6 +7,7 @@
 #include "desktop/module_file.h"
 #include "desktop/module_report.h"
 #include "kernel/module.h"
+#include "kernel/say.h"
 #include "modimg/definition.h"
 
 #include <gtest/gtest.h>
@@ -380,10 +381,15 @@ struct Output {
     std::string err;
 };
 
+// Run as brivel-desktop's main runs them: under its name, which this
+// process takes back afterwards.
 Output desktop(const std::vector<std::string>& args, const fs::path& home = PROGRAM.parent_path()) {
     std::ostringstream out, err;
     Output o;
+    const std::string name = rt::program_name();
+    rt::set_program_name("brivel-desktop");
     o.code = run_desktop(args, home, out, err);
+    rt::set_program_name(name);
     o.out = out.str();
     o.err = err.str();
     return o;

@@ -8,13 +8,14 @@
  * - 1. Names are in the program's code page; a saver's file is its full
  * path, its bytes as the system names the file, as SCRNSAVE.EXE stores it.
  *
- * A saver program is started by fork and exec, no shell between, in a
- * process group of its own, with this program's environment (and one more
- * variable when asked), its standard error, and no standard input. It runs
- * beside the dialog: ReapSaverPrograms, called from a timer, collects the
- * ones that ended without waiting for any. A program that cannot be started,
- * or that ends with a failure, is said in one line on standard error,
- * for instance
+ * A saver program is started by the desktop's launcher (fork and exec, no
+ * shell between, a process group of its own), with this program's
+ * environment (and one more variable when asked), its standard error, and
+ * no standard input; desktop/saver_programs.h keeps them. It runs beside
+ * the dialog: ReapSaverPrograms, called from a timer, collects the ones
+ * that ended without waiting for any. A program that cannot be started, or
+ * that ends with a failure, is said in one line on standard error, for
+ * instance
  *
  *   brivel-desktop: /opt/savers/brivel /s: ended with exit code 3
  *
