@@ -204,7 +204,7 @@ TEST(SettingsDialog, OpensOnWhatTheWindowsDirectoryHolds) {
 }
 
 // A settings file that cannot be read counts as empty, and is said once, as
-// the program's own profile calls say it.
+// the program's own profile calls say it, under the program's name.
 TEST(SettingsDialog, OpensOnNothingStoredWhenAFileCannotBeRead) {
     SettingsDialog s;
     fs::create_directory(s.windir() / "win.ini");
@@ -214,7 +214,7 @@ TEST(SettingsDialog, OpensOnNothingStoredWhenAFileCannotBeRead) {
     const json d = dialog_of(s.dump("d.json"));
     EXPECT_EQ(child(d, IDC_NAME)["text"], "(None)");
     EXPECT_EQ(child(d, IDC_DELAY)["text"], "2");
-    EXPECT_EQ(lines_of(s.err()), (std::vector<std::string>{"brivel: cannot read " + (s.windir() / "win.ini").string() +
+    EXPECT_EQ(lines_of(s.err()), (std::vector<std::string>{"brivel-desktop: cannot read " + (s.windir() / "win.ini").string() +
                                                            ": Is a directory; its settings count as unset"}));
 }
 
