@@ -385,9 +385,11 @@ TEST_F(LockAttacks, KeysAndGrabsGetNothingWhileTheSaverIsKilledAgainAndAgain) {
     ASSERT_TRUE(grabs->ok());
     Environment env = current_environment();
     env["DISPLAY"] = m_screen->name();
+    // Long enough to outlast the kills and the watcher's restart pauses
+    // (which double up to 4 s) on a slow machine; it is ended after them.
     std::optional<Child> flood(std::in_place,
                                std::vector<std::string>{find_program("xdotool"), "type", "--delay", "4",
-                                                        std::string(6000, 'q')},
+                                                        std::string(20000, 'q')},
                                env);
     int kills = 0;
     for (pid_t saver = saver_pid(); kills < KILLS; ++kills) {
