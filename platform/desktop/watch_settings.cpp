@@ -87,26 +87,23 @@ bool saver_protected(const std::filesystem::path& windir, const std::filesystem:
 
 namespace rt::desktop {
 
-bool settings_owned_by_user(const std::filesystem::path& windir, std::string& problem) {
+Result<void> settings_owned_by_user(const std::filesystem::path& windir) {
     for (const std::filesystem::path& path : {windir, windir / "win.ini", windir / "system.ini"}) {
         struct stat st{};
         if (::stat(path.c_str(), &st) != 0) {
             if (path == windir || errno != ENOENT) {
-                problem = "cannot read " + path.string() + " (" + std::strerror(errno) + "); no saver starts";
-                return false;
+                return fail("cannot read " + path.string() + " (" + std::strerror(errno) + "); no saver starts");
             }
             continue;
         }
         if (st.st_uid != ::getuid()) {
-            problem = path.string() + " is not the user's own; no saver starts";
-            return false;
+            return fail(path.string() + " is not the user's own; no saver starts");
         }
         if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-            problem = path.string() + " may be written by other users; no saver starts";
-            return false;
+            return fail(path.string() + " may be written by other users; no saver starts");
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace rt::desktop

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "kernel/profile.h"
+#include "kernel/result.h"
 
 #include <filesystem>
 #include <optional>
@@ -76,7 +77,7 @@ namespace rt::desktop {
 // Whether the settings that choose what the watcher runs are the user's
 // own: the Windows directory, win.ini and system.ini owned by the user and
 // writable by no group or other user (a file that is missing counts as
-// unset, not as a fault). Else `problem` says which and why, in one line.
-bool settings_owned_by_user(const std::filesystem::path& windir, std::string& problem);
+// unset, not as a fault). Else the failure says which and why, in one line.
+Result<void> settings_owned_by_user(const std::filesystem::path& windir);
 
 }  // namespace rt::desktop

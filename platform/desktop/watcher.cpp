@@ -176,13 +176,13 @@ void Watcher::reload() {
 }
 
 bool Watcher::settings_safe() {
-    std::string problem;
-    if (settings_owned_by_user(m_windir, problem)) {
+    const Result<void> owned = settings_owned_by_user(m_windir);
+    if (owned) {
         m_said_unsafe.clear();
         return true;
     }
-    if (problem != m_said_unsafe) say(problem);
-    m_said_unsafe = problem;
+    if (owned.why() != m_said_unsafe) say(owned.why());
+    m_said_unsafe = owned.why();
     return false;
 }
 

@@ -65,6 +65,8 @@ private:
     std::optional<Failure> m_failure;
 };
 
+// (Xlib's header defines Status as a macro: a file that includes it writes
+// Result<void>.)
 using Status = Result<void>;
 
 }  // namespace rt
