@@ -46,11 +46,11 @@ int list(const std::filesystem::path& dir, std::ostream& out, std::ostream& err)
 
 int info(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
     const auto module = read_module(file);
-    if (const auto* e = std::get_if<ModuleError>(&module)) {
-        rt::say(err, file.string() + ": not a screen-saver module (" + e->reason + ")");
+    if (!module) {
+        rt::say(err, file.string() + ": not a screen-saver module (" + module.why() + ")");
         return FAILED;
     }
-    out << describe_module(std::get<ModuleFacts>(module));
+    out << describe_module(*module);
     return 0;
 }
 

@@ -74,8 +74,8 @@ private:
     uint16_t m_entry_size;
 };
 
-ModuleError error(std::string reason) {
-    return ModuleError{std::move(reason)};
+Failure error(std::string reason) {
+    return Failure{std::move(reason)};
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ bool FileBytes::read(uint64_t offset, std::span<uint8_t> out) const {
     return true;
 }
 
-std::variant<std::string, ModuleError> read_elf_section(const ByteSource& file, std::string_view name,
+Result<std::string> read_elf_section(const ByteSource& file, std::string_view name,
                                                         size_t max_size) {
     const uint64_t file_size = file.size();
     std::array<uint8_t, FILE_HEADER_SIZE> h{};

@@ -8,7 +8,7 @@
 // buffer in memory.
 #pragma once
 
-#include "desktop/module_error.h"
+#include "kernel/result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace rt::desktop {
 
@@ -57,6 +56,6 @@ private:
 };
 
 // The contents of the section called `name`, at most `max_size` bytes long.
-std::variant<std::string, ModuleError> read_elf_section(const ByteSource& file, std::string_view name, size_t max_size);
+Result<std::string> read_elf_section(const ByteSource& file, std::string_view name, size_t max_size);
 
 }  // namespace rt::desktop

@@ -151,13 +151,13 @@ private:
     bool m_ended = false;
 };
 
-ModuleError damaged(const std::string& what) {
-    return ModuleError{"damaged .moddef section: " + what};
+Failure damaged(const std::string& what) {
+    return Failure{"damaged .moddef section: " + what};
 }
 
 }  // namespace
 
-std::variant<ModuleFacts, ModuleError> parse_module_facts(std::string_view text) {
+Result<ModuleFacts> parse_module_facts(std::string_view text) {
     FactsParser parser;
     size_t at = 0;
     int number = 0;
@@ -172,14 +172,14 @@ std::variant<ModuleFacts, ModuleError> parse_module_facts(std::string_view text)
             return damaged(where + " holds a control character");
         if (number == 1) {
             if (line == "MODDEF 1") continue;
-            if (line.starts_with("MODDEF ")) return ModuleError{"module facts of an unknown version"};
+            if (line.starts_with("MODDEF ")) return fail("module facts of an unknown version");
             return damaged("it does not begin with MODDEF");
         }
         if (!parser.line(line))
             return damaged(where + " (" + std::string(line.substr(0, line.find(' ')).substr(0, 20)) +
                            ") is not understood");
     }
-    if (number == 0) return ModuleError{"the .moddef section is empty"};
+    if (number == 0) return fail("the .moddef section is empty");
     if (!parser.ended()) return damaged("no END line");
     // Padding after the text is harmless; anything else is not.
     if (text.find_first_not_of('\0', at) != std::string_view::npos) return damaged("text after END");

@@ -9,12 +9,11 @@
 // later writer may add.
 #pragma once
 
-#include "desktop/module_error.h"
+#include "kernel/result.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace rt::desktop {
@@ -62,6 +61,6 @@ constexpr uint16_t MEMORY_PURE = 0x0020;
 constexpr uint16_t MEMORY_PRELOAD = 0x0040;
 constexpr uint16_t MEMORY_DISCARDABLE = 0x1000;
 
-std::variant<ModuleFacts, ModuleError> parse_module_facts(std::string_view text);
+Result<ModuleFacts> parse_module_facts(std::string_view text);
 
 }  // namespace rt::desktop

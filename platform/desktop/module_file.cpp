@@ -13,15 +13,15 @@ constexpr size_t MAX_FACTS_SIZE = 1u << 20;
 
 }  // namespace
 
-std::variant<ModuleFacts, ModuleError> read_module(const ByteSource& file) {
-    auto section = read_elf_section(file, ".moddef", MAX_FACTS_SIZE);
-    if (auto* e = std::get_if<ModuleError>(&section)) return *e;
-    return parse_module_facts(std::get<std::string>(section));
+Result<ModuleFacts> read_module(const ByteSource& file) {
+    const Result<std::string> section = read_elf_section(file, ".moddef", MAX_FACTS_SIZE);
+    if (!section) return section.failure();
+    return parse_module_facts(*section);
 }
 
-std::variant<ModuleFacts, ModuleError> read_module(const std::filesystem::path& file) {
+Result<ModuleFacts> read_module(const std::filesystem::path& file) {
     const FileBytes bytes(file);
-    if (!bytes.error().empty()) return ModuleError{bytes.error()};
+    if (!bytes.error().empty()) return fail(bytes.error());
     return read_module(static_cast<const ByteSource&>(bytes));
 }
 

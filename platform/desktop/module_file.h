@@ -8,15 +8,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace rt::desktop {
 
 // The prefix of the description by which the desktop knows a screen saver.
 inline constexpr std::string_view SAVER_PREFIX = "SCRNSAVE : ";
 
-std::variant<ModuleFacts, ModuleError> read_module(const ByteSource& file);
-std::variant<ModuleFacts, ModuleError> read_module(const std::filesystem::path& file);
+Result<ModuleFacts> read_module(const ByteSource& file);
+Result<ModuleFacts> read_module(const std::filesystem::path& file);
 
 // The name a screen saver is listed under, in UTF-8: the description after
 // the prefix. None when the module is not a screen saver (or the name is

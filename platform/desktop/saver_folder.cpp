@@ -40,9 +40,8 @@ std::vector<Saver> savers_in(const std::filesystem::path& dir, std::error_code& 
     for (; !error && it != end; it.increment(error)) {
         if (!is_executable_file(*it)) continue;
         const auto module = read_module(it->path());
-        const auto* facts = std::get_if<ModuleFacts>(&module);
-        if (!facts) continue;
-        if (auto name = saver_name(*facts)) found.push_back({std::move(*name), it->path()});
+        if (!module) continue;
+        if (auto name = saver_name(*module)) found.push_back({std::move(*name), it->path()});
     }
     if (error) return {};
     std::sort(found.begin(), found.end(), [](const Saver& a, const Saver& b) {

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <variant>
 
 namespace rt::desktop {
 
@@ -72,14 +71,13 @@ WatchSettings watch_settings_of(const Profile& win, const Profile& system, const
 bool saver_protected(const std::filesystem::path& windir, const std::filesystem::path& program,
                      std::vector<std::string>& problems) {
     const auto module = read_module(program);
-    const auto* facts = std::get_if<ModuleFacts>(&module);
-    if (!facts || !saver_name(*facts)) {
+    if (!module || !saver_name(*module)) {
         problems.push_back(program.string() + " is not a screen-saver module; it runs without password protection");
         return false;
     }
     // The section is named in the module's own code page, as the saver
     // itself names it.
-    const std::string section = "Screen Saver." + facts->description.substr(SAVER_PREFIX.size());
+    const std::string section = "Screen Saver." + module->description.substr(SAVER_PREFIX.size());
     return switched_on(read_profile(windir / "control.ini", problems).value(section, "PWProtected"));
 }
 

@@ -132,22 +132,17 @@ std::vector<uint8_t> tiny_elf(const std::string& facts, bool big_endian = false,
     return b;
 }
 
-std::string reason_of(const std::variant<std::string, ModuleError>& r) {
-    const auto* e = std::get_if<ModuleError>(&r);
-    return e ? e->reason : "(read " + std::to_string(std::get<std::string>(r).size()) + " bytes)";
+std::string reason_of(const rt::Result<std::string>& r) {
+    return r ? "(read " + std::to_string(r->size()) + " bytes)" : r.why();
 }
 
-std::string reason_of(const std::variant<ModuleFacts, ModuleError>& r) {
-    const auto* e = std::get_if<ModuleError>(&r);
-    return e ? e->reason : "(a module)";
-}
+std::string reason_of(const rt::Result<ModuleFacts>& r) { return r ? "(a module)" : r.why(); }
 
 // A plausible reason: there is one, on one line.
-void expect_one_line_reason(const std::variant<ModuleFacts, ModuleError>& r, const std::string& context) {
-    const auto* e = std::get_if<ModuleError>(&r);
-    ASSERT_NE(e, nullptr) << context << " was read as a module";
-    EXPECT_FALSE(e->reason.empty()) << context;
-    EXPECT_EQ(e->reason.find('\n'), std::string::npos) << context << ": " << e->reason;
+void expect_one_line_reason(const rt::Result<ModuleFacts>& r, const std::string& context) {
+    ASSERT_FALSE(r.ok()) << context << " was read as a module";
+    EXPECT_FALSE(r.why().empty()) << context;
+    EXPECT_EQ(r.why().find('\n'), std::string::npos) << context << ": " << r.why();
 }
 
 // ---- The section reader ----
@@ -159,9 +154,9 @@ TEST(ElfSection, ReadsASectionInEitherByteOrderAndWithExtendedNumbering) {
             const std::vector<uint8_t> file = tiny_elf(facts, big_endian, extended);
             const MemoryBytes bytes(file);
             const auto section = read_elf_section(bytes, ".moddef", MAX_FACTS);
-            ASSERT_TRUE(std::holds_alternative<std::string>(section))
-                << reason_of(section) << " big endian " << big_endian << " extended " << extended;
-            EXPECT_EQ(std::get<std::string>(section), facts);
+            ASSERT_TRUE(section.ok()) << reason_of(section) << " big endian " << big_endian << " extended "
+                                      << extended;
+            EXPECT_EQ(*section, facts);
             EXPECT_EQ(reason_of(read_elf_section(bytes, ".bss", MAX_FACTS)), "the .bss section has no contents");
             EXPECT_EQ(reason_of(read_elf_section(bytes, ".text", MAX_FACTS)), "no .text section");
             EXPECT_EQ(reason_of(read_elf_section(bytes, ".moddef", facts.size() - 1)),
@@ -235,7 +230,7 @@ TEST(ElfSection, EveryTruncationOfASmallFileGivesTheReasonOfWhatIsCut) {
                                    : "the .moddef section lies beyond the end of the file";
         EXPECT_EQ(reason_of(r), expected) << "length " << length;
     }
-    EXPECT_TRUE(std::holds_alternative<ModuleFacts>(read_module(MemoryBytes(file))));
+    EXPECT_TRUE(read_module(MemoryBytes(file)).ok());
 }
 
 TEST(ElfSection, RandomDamageAndGarbageGiveAReasonOrAModule) {
@@ -246,9 +241,9 @@ TEST(ElfSection, RandomDamageAndGarbageGiveAReasonOrAModule) {
         const int flips = 1 + int(random() % 6);
         for (int i = 0; i < flips; ++i) file[random() % file.size()] = uint8_t(random());
         const auto r = read_module(MemoryBytes(file));
-        if (const auto* e = std::get_if<ModuleError>(&r)) {
-            EXPECT_FALSE(e->reason.empty());
-            EXPECT_EQ(e->reason.find('\n'), std::string::npos) << e->reason;
+        if (!r) {
+            EXPECT_FALSE(r.why().empty());
+            EXPECT_EQ(r.why().find('\n'), std::string::npos) << r.why();
         }
     }
     // Garbage, with and without an ELF64 file header's first bytes.
@@ -301,8 +296,8 @@ TEST(ModuleFacts, UnknownLinesAndPaddingAreAccepted) {
         "SEGMENT _X - PRELOAD\nRESOURCE BITMAP LOGO 7 0x0050\nEND\n" +
         std::string(3, '\0');
     const auto r = parse_module_facts(text);
-    ASSERT_TRUE(std::holds_alternative<ModuleFacts>(r)) << reason_of(r);
-    const ModuleFacts& m = std::get<ModuleFacts>(r);
+    ASSERT_TRUE(r.ok()) << reason_of(r);
+    const ModuleFacts& m = *r;
     EXPECT_EQ(m.name, "A");
     EXPECT_EQ(m.description, "");
     ASSERT_EQ(m.segments.size(), 2u);
@@ -316,8 +311,8 @@ TEST(ModuleFacts, UnknownLinesAndPaddingAreAccepted) {
 
 TEST(ModuleFile, TheProgramCarriesItsDefinitionAndItsResources) {
     const auto r = read_module(PROGRAM);
-    ASSERT_TRUE(std::holds_alternative<ModuleFacts>(r)) << reason_of(r);
-    const ModuleFacts& m = std::get<ModuleFacts>(r);
+    ASSERT_TRUE(r.ok()) << reason_of(r);
+    const ModuleFacts& m = *r;
 
     const modimg::ModuleDefinition def = modimg::parse_definition(read_text(SOURCE_DIR / "bouncer/bouncer.def"), "def");
     EXPECT_EQ(m.name, "BRIVEL");
@@ -370,7 +365,7 @@ TEST(ModuleFile, TruncatedCopiesOfTheProgramAreRefused) {
         lengths.push_back(n);
     for (size_t n : lengths)
         expect_one_line_reason(read_module(MemoryBytes(std::span(program).first(n))), "length " + std::to_string(n));
-    EXPECT_TRUE(std::holds_alternative<ModuleFacts>(read_module(MemoryBytes(program))));
+    EXPECT_TRUE(read_module(MemoryBytes(program)).ok());
 }
 
 // ---- The commands, in process ----
