@@ -30,10 +30,9 @@ int usage(std::ostream& err) {
 
 // The savers of `dir`, or none after saying why the folder cannot be read.
 std::optional<std::vector<Saver>> savers_or_say_why(const std::filesystem::path& dir, std::ostream& err) {
-    std::error_code error;
-    std::vector<Saver> savers = savers_in(dir, error);
-    if (!error) return savers;
-    rt::say(err, dir.string() + ": cannot read the folder (" + error.message() + ")");
+    Result<std::vector<Saver>> savers = savers_in(dir);
+    if (savers) return std::move(*savers);
+    rt::say(err, savers.why());
     return std::nullopt;
 }
 

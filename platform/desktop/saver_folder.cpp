@@ -33,8 +33,8 @@ bool is_executable_file(const std::filesystem::directory_entry& entry) {
 
 }  // namespace
 
-std::vector<Saver> savers_in(const std::filesystem::path& dir, std::error_code& error) {
-    error.clear();
+Result<std::vector<Saver>> savers_in(const std::filesystem::path& dir) {
+    std::error_code error;
     std::vector<Saver> found;
     std::filesystem::directory_iterator it(dir, error), end;
     for (; !error && it != end; it.increment(error)) {
@@ -43,7 +43,7 @@ std::vector<Saver> savers_in(const std::filesystem::path& dir, std::error_code& 
         if (!module) continue;
         if (auto name = saver_name(*module)) found.push_back({std::move(*name), it->path()});
     }
-    if (error) return {};
+    if (error) return fail(dir.string() + ": cannot read the folder (" + error.message() + ")");
     std::sort(found.begin(), found.end(), [](const Saver& a, const Saver& b) {
         if (int c = compare_ignoring_case(a.name, b.name)) return c < 0;
         return a.file.filename() < b.file.filename();

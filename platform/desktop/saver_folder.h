@@ -8,11 +8,12 @@
 // those files in file-name order is the one that is started.
 #pragma once
 
+#include "kernel/result.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace rt::desktop {
@@ -22,9 +23,9 @@ struct Saver {
     std::filesystem::path file;
 };
 
-// Sorted by name, letter case aside. `error` is set when the folder cannot
-// be read.
-std::vector<Saver> savers_in(const std::filesystem::path& dir, std::error_code& error);
+// Sorted by name, letter case aside; or, when the folder cannot be read,
+// the line that says so ("DIR: cannot read the folder (why)").
+Result<std::vector<Saver>> savers_in(const std::filesystem::path& dir);
 
 // The saver listed as `name` (letter case aside), if any.
 std::optional<Saver> find_saver(const std::vector<Saver>& savers, std::string_view name);

@@ -61,14 +61,13 @@ std::string absolute_file(const fs::path& file) {
 }  // namespace
 
 int run_settings(const std::filesystem::path& dir, std::ostream& err) {
-    std::error_code error;
-    const std::vector<Saver> savers = savers_in(dir, error);
-    if (error) {
-        rt::say(err, dir.string() + ": cannot read the folder (" + error.message() + ")");
+    const Result<std::vector<Saver>> savers = savers_in(dir);
+    if (!savers) {
+        rt::say(err, savers.why());
         return 1;
     }
     Bridge bridge;
-    for (const Saver& s : savers) {
+    for (const Saver& s : *savers) {
         // The names come from the modules in the program's code page, so
         // they go back into it.
         auto name = utf8_text_to_cp1252(s.name);
