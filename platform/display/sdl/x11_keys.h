@@ -24,6 +24,11 @@ struct XKey {
     std::string chars;
 };
 
+// The virtual-key code of a key by its symbols (key_table.h): `first` and
+// `second` the key's own first two (unshifted and shifted, of the first
+// group), `selected` the one that the modifiers held select.
+uint16_t vk_from_x_keysyms(uint32_t first, uint32_t second, uint32_t selected);
+
 // The key of a KeyPress or KeyRelease event of `display`.
 XKey x_key(_XDisplay* display, _XEvent& event);
 
