@@ -10,6 +10,8 @@
 #include "x11/screen.h"
 #include "x11/xkb_rules.h"
 
+#include "kernel/say.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -286,7 +288,7 @@ void X11Guard::restore_window() {
 void X11Guard::tell(int what, const char* text) {
     if (m_told & static_cast<unsigned>(what)) return;
     m_told |= static_cast<unsigned>(what);
-    std::fprintf(stderr, "brivel: %s\n", text);
+    say(text);
 }
 
 Point X11Guard::relative(int root_x, int root_y) {
