@@ -34,6 +34,22 @@ bool window_exists(Display* display, unsigned long window) {
     return found && trap.errors() == 0;
 }
 
+std::optional<Box> window_size(Display* display, unsigned long window) {
+    ErrorTrap trap(display);
+    XWindowAttributes a;
+    if (!window || !XGetWindowAttributes(display, window, &a)) return std::nullopt;
+    return Box{0, 0, a.width, a.height};
+}
+
+std::optional<Corner> root_position(Display* display, unsigned long window) {
+    Window child = 0;
+    int x = 0, y = 0;
+    ErrorTrap trap(display);
+    if (!window || !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return Corner{x, y};
+}
+
 unsigned long make_host_window(Display* display, unsigned long parent, const Box& area) {
     // Black until the other program draws.
     const unsigned long black = BlackPixel(display, DefaultScreen(display));

@@ -46,7 +46,50 @@ bool x11_set_owner(const X11Window& window, unsigned long owner) {
 
 #else
 
+#include "display/sdl/x11_guard.h"
+
 namespace rt {
+
+// Without X11 there is no connection to guard with: X11Guard::open() makes
+// none, and nothing else of it is ever called.
+namespace x11 {
+class Connection {};
+class CoverKeeper {};
+}  // namespace x11
+
+std::unique_ptr<X11Guard> X11Guard::open() {
+    return nullptr;
+}
+X11Guard::~X11Guard() = default;
+Rect X11Guard::screen() const {
+    return {};
+}
+void X11Guard::guard(unsigned long, bool, const Rect&, uint64_t) {}
+void X11Guard::stop() {}
+void X11Guard::watch(unsigned long) {}
+std::optional<Rect> X11Guard::window_size(unsigned long) {
+    return std::nullopt;
+}
+std::optional<Point> X11Guard::window_origin(unsigned long) {
+    return std::nullopt;
+}
+XKey X11Guard::key(unsigned, unsigned, bool, unsigned long) {
+    return {};
+}
+bool X11Guard::keys_break_grabs() {
+    return false;
+}
+int X11Guard::fd() const {
+    return -1;
+}
+bool X11Guard::queued() {
+    return false;
+}
+void X11Guard::dispatch(std::vector<InputEvent>&, uint64_t) {}
+std::optional<uint64_t> X11Guard::check_at() const {
+    return std::nullopt;
+}
+void X11Guard::check(uint64_t) {}
 
 std::optional<X11Window> x11_window_of(SDL_Window*) {
     return std::nullopt;
