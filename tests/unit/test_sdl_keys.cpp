@@ -126,6 +126,20 @@ TEST(X11Keys, VirtualKeyCodes) {
     for (const XKeyCase& c : cases) EXPECT_EQ(vk_from_x_keysyms(c.first, c.second, c.selected), c.vk) << c.what;
 }
 
+// The guard's grabs and a locker's records both bring presses alone for a
+// key held down.
+TEST(X11Keys, APressOfAKeyAlreadyDownIsARepeat) {
+    HeldKeys keys;
+    EXPECT_FALSE(keys.note(38, true));
+    EXPECT_TRUE(keys.note(38, true));
+    EXPECT_FALSE(keys.note(39, true));  // another key is a press of its own
+    EXPECT_FALSE(keys.note(38, false));
+    EXPECT_FALSE(keys.note(38, true));
+    EXPECT_TRUE(keys.note(38 + 256, true));  // key codes are 8 bits
+    keys.clear();
+    EXPECT_FALSE(keys.note(38, true));
+}
+
 TEST(SdlKeys, ControlCharacters) {
     EXPECT_EQ(control_char_for_key(VK_RETURN, KMOD_NONE), 13);
     EXPECT_EQ(control_char_for_key(VK_ESCAPE, KMOD_NONE), 27);

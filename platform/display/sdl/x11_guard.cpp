@@ -75,7 +75,7 @@ void X11Guard::guard(unsigned long window, bool cover, const Rect& place, uint64
     m_window = window;
     m_cover = cover;
     m_origin = Point{place.left, place.top};
-    m_keys_down.reset();
+    m_keys_down.clear();
     m_report.reset(now_ms);
     {
         ErrorTrap trap(m_display);
@@ -283,10 +283,8 @@ void X11Guard::input_event(XEvent& e, std::vector<InputEvent>& input) {
     switch (e.type) {
         case KeyPress:
         case KeyRelease: {
-            const unsigned code = e.xkey.keycode & 0xFF;
             const bool press = e.type == KeyPress;
-            const bool repeat = press && m_keys_down.test(code);
-            m_keys_down.set(code, press);
+            const bool repeat = m_keys_down.note(e.xkey.keycode, press);
             add_key_input(x_key(m_display, e), press, repeat, input);
             return;
         }

@@ -39,7 +39,6 @@
 #include "display/sdl/grab_report.h"
 #include "display/sdl/x11_keys.h"
 
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -138,7 +137,7 @@ private:
     GrabReport m_report;
     uint64_t m_last_check = 0;
     bool m_check_due = false;
-    std::bitset<256> m_keys_down;  // for telling auto-repeat from a press
+    HeldKeys m_keys_down;
     unsigned m_told = 0;           // what tell() said already
 };
 

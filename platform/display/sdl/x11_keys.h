@@ -6,6 +6,7 @@
 
 #include "display/display.h"
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,24 @@ uint16_t vk_from_x_keysyms(uint32_t first, uint32_t second, uint32_t selected);
 
 // The key of a KeyPress or KeyRelease event of `display`.
 XKey x_key(_XDisplay* display, _XEvent& event);
+
+// The X keys held down, for telling a press from auto-repeat: with
+// detectable auto-repeat the server sends a key held down as presses alone.
+class HeldKeys {
+public:
+    // Notes a press or a release of `keycode`; true for a press of a key
+    // already down (a repeat).
+    bool note(unsigned keycode, bool press) {
+        const unsigned code = keycode & 0xFF;
+        const bool repeat = press && m_down.test(code);
+        m_down.set(code, press);
+        return repeat;
+    }
+    void clear() { m_down.reset(); }
+
+private:
+    std::bitset<256> m_down;
+};
 
 // The runtime's input for a press (`repeat`: of a key already down) or a
 // release of `key`: a key that types more than one character gives the
