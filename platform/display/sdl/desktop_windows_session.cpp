@@ -138,7 +138,8 @@ void DesktopWindowsSession::capture_mouse(bool capture) {
     SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
-std::optional<DesktopWindowsSession::Native> DesktopWindowsSession::make_native(const TopWindow& t, const std::vector<Native>& behind) {
+std::optional<DesktopWindowsSession::Native> DesktopWindowsSession::make_native(const TopWindow& t,
+                                                                                const std::vector<Native>& behind) {
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     // Owned windows have no task-bar entry of their own, as on the platform.
     if (t.owner) flags |= SDL_WINDOW_SKIP_TASKBAR;

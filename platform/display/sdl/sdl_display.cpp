@@ -71,8 +71,8 @@ Result<Screen> window_screen(const ScreenSize& size) {
     Screen s;
     s.desktop.w = size.width;
     s.desktop.h = size.height;
-    s.window.reset(SDL_CreateWindow("brivel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.desktop.w,
-                                    s.desktop.h, 0));
+    s.window.reset(
+        SDL_CreateWindow("brivel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.desktop.w, s.desktop.h, 0));
     if (!s.window) return fail(no_display(SDL_GetError()));
     return s;
 }
@@ -163,15 +163,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
         SDL_Quit();
         return nullptr;
     }
-    Result<Screen> screen = host ? host_screen(*host, x11.get()) : windowed ? window_screen(*windowed) : desktop_screen();
+    Result<Screen> screen = host       ? host_screen(*host, x11.get())
+                            : windowed ? window_screen(*windowed)
+                                       : desktop_screen();
     if (!screen) {
         SDL_Quit();
         say(screen.why());
         return nullptr;
     }
 
-    auto display = std::make_unique<SdlDisplay>(Token{}, screen->desktop, display_name_of(driver ? driver : ""),
-                                                std::move(x11));
+    auto display =
+        std::make_unique<SdlDisplay>(Token{}, screen->desktop, display_name_of(driver ? driver : ""), std::move(x11));
     Status started;
     if (host) {
         auto embedded =
@@ -179,8 +181,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
         started = embedded->start();
         display->m_session = std::move(embedded);
     } else if (windowed) {
-        auto fixed = std::make_unique<FixedWindowSession>(display->context(), display->m_x11.get(),
-                                                          std::move(screen->window));
+        auto fixed =
+            std::make_unique<FixedWindowSession>(display->context(), display->m_x11.get(), std::move(screen->window));
         started = fixed->start();
         display->m_session = std::move(fixed);
     } else {

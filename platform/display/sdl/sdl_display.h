@@ -101,8 +101,8 @@ private:
     void release_held_back(DisplayHost& host);
     Point clamp_to_screen(Point p) const;
 
-    SDL_Rect m_desktop;  // the screen: the primary display's place and size
-    std::string m_name;  // display_name()
+    SDL_Rect m_desktop;               // the screen: the primary display's place and size
+    std::string m_name;               // display_name()
     std::unique_ptr<X11Guard> m_x11;  // the display's own X connection, on X11
     FocusState m_focus;
     bool m_grab = false;     // the keyboard and the pointer are wanted
@@ -110,9 +110,9 @@ private:
     std::unique_ptr<Session> m_session;
     Canvas m_no_screen;  // screen() of a session that composes nothing
 
-    Point m_pointer;                 // where the last mouse event was, in screen coordinates
-    bool m_entered = false;          // the event before was the pointer entering the screen's window
-    bool m_grab_renew_due = false;   // the screen's window had events, which may have let go of the grabs
+    Point m_pointer;                // where the last mouse event was, in screen coordinates
+    bool m_entered = false;         // the event before was the pointer entering the screen's window
+    bool m_grab_renew_due = false;  // the screen's window had events, which may have let go of the grabs
 
     // When the keyboard focus leaves a window, SDL releases every key held
     // (and presses the modifiers still held again when a window gains it).

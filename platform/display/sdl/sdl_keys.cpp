@@ -1,7 +1,8 @@
 // SDL keycodes and scancodes to virtual-key codes, by the table of
 // key_table.h. Named keys go by keycode, the keypad by position; letters by
-// keycode when the layout gives an ASCII letter and by position otherwise; the digit row always by position, as a keyboard with
-// shifted digits (a French layout, say) still sends the digit codes there.
+// keycode when the layout gives an ASCII letter and by position otherwise;
+// the digit row always by position, as a keyboard with shifted digits (a
+// French layout, say) still sends the digit codes there.
 #include "display/sdl/sdl_keys.h"
 
 #include "kernel/us_keyboard.h"

@@ -21,6 +21,11 @@
 // X11 the display's own connection to the server (X11Guard), which holds
 // the grabs and keeps a covering window on top, or watches a host's window;
 // the X windows behind SDL's, through sdl_x11.h.
+//
+// A session that composes owns the screen canvas (its ScreenSurface) and
+// gives it back to the window system when the session ends, which happens
+// only in an arrangement or when the display closes, as Display::screen()
+// promises; the desktop's sessions change only there.
 #pragma once
 
 #include "display/display.h"
@@ -46,9 +51,9 @@ using SdlWindowPtr = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
 // The keyboard focus among the program's windows, which passes from one
 // session's windows to the next one's.
 struct FocusState {
-    Uint32 window = 0;      // the window of ours that holds it, as the desktop said
-    bool lost = false;      // a window of ours lost it during these events
-    bool active = true;     // the application is active, as the runtime was told
+    Uint32 window = 0;             // the window of ours that holds it, as the desktop said
+    bool lost = false;             // a window of ours lost it during these events
+    bool active = true;            // the application is active, as the runtime was told
     std::vector<Uint32> departed;  // windows of ours destroyed lately
 
     // A window of ours went: its focus loss may come yet.
@@ -61,7 +66,7 @@ struct FocusState {
 
 // What every session sees of its display.
 struct SessionContext {
-    SDL_Rect desktop;     // the screen: the primary display's place and size
+    SDL_Rect desktop;  // the screen: the primary display's place and size
     FocusState& focus;
     const bool& grab;     // the program wants the keyboard and the pointer
     const bool& capture;  // a window of the program holds the mouse capture
@@ -78,7 +83,6 @@ enum class WindowRole : uint8_t {
 // (WindowsForOthers).
 class Session : public WindowsForOthers {
 public:
-
     // Whether the session shows an arrangement that does (or does not)
     // cover the screen; when it does not, the display makes the session
     // that does, has it arrange, and only then lets go of this one.

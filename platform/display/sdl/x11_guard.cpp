@@ -232,7 +232,8 @@ void X11Guard::dispatch(std::vector<InputEvent>& input, uint64_t now_ms) {
         if (!m_window) continue;
         if (m_watch_only) {
             if (e.type == DestroyNotify && e.xdestroywindow.window == m_window) m_gone = true;
-            if ((e.type == Expose && e.xexpose.window == m_window) || (e.type == MapNotify && e.xmap.window == m_window))
+            if ((e.type == Expose && e.xexpose.window == m_window) ||
+                (e.type == MapNotify && e.xmap.window == m_window))
                 m_exposed = true;
             continue;
         }

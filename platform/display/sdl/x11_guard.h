@@ -138,7 +138,7 @@ private:
     uint64_t m_last_check = 0;
     bool m_check_due = false;
     HeldKeys m_keys_down;
-    unsigned m_told = 0;           // what tell() said already
+    unsigned m_told = 0;  // what tell() said already
 };
 
 }  // namespace rt
