@@ -10,7 +10,6 @@
 #include "runtime/open_display.h"
 #include "runtime/runtime.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
