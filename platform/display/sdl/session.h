@@ -115,8 +115,9 @@ public:
     virtual void hold_input() {}
     virtual void capture_mouse(bool capture) { (void)capture; }
 
-    // Input. An SDL event of this type is passed over (another source
-    // brings the real ones, or the input is another program's).
+    // Input. Whether SDL's events of this type, and this window event of a
+    // window of the session's, are handled; not when another source brings
+    // the real ones (the guard's grabs) or the input is another program's.
     virtual bool passes(Uint32 type) const {
         (void)type;
         return true;
