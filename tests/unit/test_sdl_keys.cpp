@@ -126,6 +126,36 @@ TEST(X11Keys, VirtualKeyCodes) {
     for (const XKeyCase& c : cases) EXPECT_EQ(vk_from_x_keysyms(c.first, c.second, c.selected), c.vk) << c.what;
 }
 
+// The characters of an X key: the server's text in the code page, or the
+// control character the key gives itself, as with SDL's keys.
+TEST(X11Keys, Characters) {
+    struct Case {
+        const char* what;
+        uint32_t sym;
+        const char* text;
+        KeyModifiers held;
+        bool press;
+        const char* chars;
+    };
+    const Case cases[] = {
+        {"a", XK_a, "a", {}, true, "a"},
+        {"A", XK_a, "A", {.shift = true}, true, "A"},
+        {"a released", XK_a, "a", {}, false, ""},
+        {"e acute", XK_eacute, "\xC3\xA9", {}, true, "\xE9"},
+        {"the euro sign", XK_EuroSign, "\xE2\x82\xAC", {}, true, "\x80"},
+        {"Ctrl+C", XK_c, "\x03", {.ctrl = true}, true, "\x03"},
+        {"Ctrl+1 gives nothing", XK_1, "1", {.ctrl = true}, true, ""},
+        {"Ctrl+Alt+E, a third symbol", XK_e, "\xE2\x82\xAC", {.ctrl = true, .alt = true}, true, "\x80"},
+        {"Enter", XK_Return, "\r", {}, true, "\r"},
+        {"Shift alone", XK_Shift_L, "", {.shift = true}, true, ""},
+    };
+    for (const Case& c : cases) {
+        const XKey k = x_key(c.sym, NO_SYMBOL, c.sym, c.text, c.held, c.press);
+        EXPECT_EQ(k.chars, c.chars) << c.what;
+        EXPECT_EQ(k.vk, vk_from_x_keysyms(c.sym, NO_SYMBOL, c.sym)) << c.what;
+    }
+}
+
 // The guard's grabs and a locker's records both bring presses alone for a
 // key held down.
 TEST(X11Keys, APressOfAKeyAlreadyDownIsARepeat) {

@@ -5,6 +5,7 @@
 #include "x11/cover_keeper.h"
 #include "x11/error_trap.h"
 #include "x11/foreign_window.h"
+#include "x11/key_symbols.h"
 #include "x11/grabs.h"
 #include "x11/screen.h"
 #include "x11/xkb_rules.h"
@@ -19,6 +20,13 @@
 
 namespace rt {
 namespace {
+
+// The runtime's key of an X key event of this connection's.
+XKey key_of(::Display* display, XEvent& e) {
+    const x11::KeySymbols s = x11::key_symbols(display, e);
+    return x_key(s.first, s.second, s.selected, s.text, KeyModifiers{.shift = s.shift, .ctrl = s.control, .alt = s.alt},
+                 e.type == KeyPress);
+}
 
 // How often the grabs and the window are checked when no event asked for
 // it: short enough that a grab lost some way that no event shows is had
@@ -128,7 +136,7 @@ XKey X11Guard::key(unsigned keycode, unsigned state, bool press, unsigned long t
     e.xkey.state = state;
     e.xkey.keycode = keycode;
     e.xkey.same_screen = True;
-    return x_key(m_display, e);
+    return key_of(m_display, e);
 }
 
 bool X11Guard::keys_break_grabs() {
@@ -286,7 +294,7 @@ void X11Guard::input_event(XEvent& e, std::vector<InputEvent>& input) {
         case KeyRelease: {
             const bool press = e.type == KeyPress;
             const bool repeat = m_keys_down.note(e.xkey.keycode, press);
-            add_key_input(x_key(m_display, e), press, repeat, input);
+            add_key_input(key_of(m_display, e), press, repeat, input);
             return;
         }
         case ButtonPress:

@@ -3,11 +3,16 @@
 // the digit row by either of its first two symbols, as a layout with shifted
 // digits (a French one, say) has them second. Named keys and the keypad go
 // by the symbol the modifiers select, so that Num Lock decides between the
-// keypad's digits and its movement keys. And the runtime's input of an X
-// key or button. Reading an X key event itself is x11_key_event.cpp.
+// keypad's digits and its movement keys. The characters are the text the
+// server's lookup types, in the code page, or the control character the key
+// gives with Ctrl, as SDL's keys give them (sdl_keys.h). And the runtime's
+// input of an X key or button. Reading an X key event itself is brivel_x11's
+// (x11/key_symbols.h).
 #include "display/sdl/x11_keys.h"
 
 #include "display/sdl/key_table.h"
+#include "display/sdl/sdl_keys.h"
+#include "display/sdl/sdl_text.h"
 
 #include "kernel/us_keyboard.h"
 
@@ -29,6 +34,22 @@ uint16_t vk_from_x_keysyms(uint32_t first, uint32_t second, uint32_t selected) {
     for (const PunctuationKey& p : punctuation_keys())
         if (static_cast<uint32_t>(p.symbol) == first) return p.vk;
     return VK_UNASSIGNED;
+}
+
+XKey x_key(uint32_t first, uint32_t second, uint32_t selected, std::string_view text, KeyModifiers held, bool press) {
+    XKey out;
+    out.vk = vk_from_x_keysyms(first, second, selected);
+    if (!press) return out;
+    uint16_t mods = 0;
+    if (held.shift) mods |= KMOD_SHIFT;
+    if (held.ctrl) mods |= KMOD_CTRL;
+    if (held.alt) mods |= KMOD_ALT;
+    if (const std::optional<uint8_t> control = control_char_for_key(out.vk, mods)) {
+        if (*control) out.chars.assign(1, static_cast<char>(*control));
+        return out;
+    }
+    out.chars = cp1252_chars(text);
+    return out;
 }
 
 void add_key_input(const XKey& key, bool press, bool repeat, std::vector<InputEvent>& input) {

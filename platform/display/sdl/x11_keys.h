@@ -5,15 +5,14 @@
 #pragma once
 
 #include "display/display.h"
+#include "kernel/us_keyboard.h"
 
 #include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-struct _XDisplay;
-union _XEvent;
 
 namespace rt {
 
@@ -30,8 +29,9 @@ struct XKey {
 // group), `selected` the one that the modifiers held select.
 uint16_t vk_from_x_keysyms(uint32_t first, uint32_t second, uint32_t selected);
 
-// The key of a KeyPress or KeyRelease event of `display`.
-XKey x_key(_XDisplay* display, _XEvent& event);
+// The key of an X key press (or release) by its symbols and its text
+// (UTF-8), as x11/key_symbols.h reads them, with the modifiers held.
+XKey x_key(uint32_t first, uint32_t second, uint32_t selected, std::string_view text, KeyModifiers held, bool press);
 
 // The X keys held down, for telling a press from auto-repeat: with
 // detectable auto-repeat the server sends a key held down as presses alone.

@@ -1,18 +1,12 @@
-// The X server's key events read as the runtime's keys (see x11_keys.h):
-// the key's symbols by Xkb, its code by the table (vk_from_x_keysyms), its
-// characters by the X server's own lookup, turned into the code page through
-// Unicode. Xlib's, so built only where there is X11.
-#include "display/sdl/x11_keys.h"
-
-#include "display/sdl/sdl_keys.h"
-#include "display/sdl/sdl_text.h"
+// Key events as symbols and text (see key_symbols.h).
+#include "x11/key_symbols.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-namespace rt {
+namespace rt::x11 {
 namespace {
 
 // The symbol as UTF-8, for the symbols beyond Latin-1 that the lookup
@@ -58,27 +52,21 @@ std::string utf8_of_latin1(const char* bytes, int n) {
 
 }  // namespace
 
-XKey x_key(::Display* display, XEvent& event) {
+KeySymbols key_symbols(Display* display, XEvent& event) {
     XKeyEvent& key = event.xkey;
     char bytes[16];
     KeySym selected = NoSymbol;
     const int n = XLookupString(&key, bytes, sizeof bytes, &selected, nullptr);
-    XKey out;
     const auto code = static_cast<KeyCode>(key.keycode);
-    out.vk = vk_from_x_keysyms(static_cast<uint32_t>(XkbKeycodeToKeysym(display, code, 0, 0)),
-                               static_cast<uint32_t>(XkbKeycodeToKeysym(display, code, 0, 1)),
-                               static_cast<uint32_t>(selected));
-    if (event.type != KeyPress) return out;
-    uint16_t mods = 0;
-    if (key.state & ShiftMask) mods |= KMOD_SHIFT;
-    if (key.state & ControlMask) mods |= KMOD_CTRL;
-    if (key.state & Mod1Mask) mods |= KMOD_ALT;
-    if (const std::optional<uint8_t> control = control_char_for_key(out.vk, mods)) {
-        if (*control) out.chars.assign(1, static_cast<char>(*control));
-        return out;
-    }
-    out.chars = cp1252_chars(n > 0 ? utf8_of_latin1(bytes, n) : utf8_of(selected));
+    KeySymbols out;
+    out.first = static_cast<uint32_t>(XkbKeycodeToKeysym(display, code, 0, 0));
+    out.second = static_cast<uint32_t>(XkbKeycodeToKeysym(display, code, 0, 1));
+    out.selected = static_cast<uint32_t>(selected);
+    out.text = n > 0 ? utf8_of_latin1(bytes, n) : utf8_of(selected);
+    out.shift = (key.state & ShiftMask) != 0;
+    out.control = (key.state & ControlMask) != 0;
+    out.alt = (key.state & Mod1Mask) != 0;
     return out;
 }
 
-}  // namespace rt
+}  // namespace rt::x11
