@@ -91,10 +91,12 @@ public:
     virtual void deliver(const InputEvent& event) = 0;
     // The state of the windows as JSON text (see docs/headless.md).
     virtual std::string dump_state() = 0;
-    // The whole screen must be presented again (its surface was lost).
+    // The whole screen must be presented again (its surface was lost, or
+    // the screen canvas was replaced and is black).
     virtual void invalidate_screen() = 0;
-    // The display is about to replace its screen canvas: nothing may go on
-    // drawing into the one it has.
+    // The display is about to replace its screen canvas (see
+    // Display::screen()): nothing may go on drawing into the one it has, and
+    // a window that draws straight into it is given pixels of its own now.
     virtual void screen_will_change() {}
     // Writes one entry of control.ini in the Windows directory, as another
     // program would while this one runs (code page 1252 texts); false when
@@ -102,7 +104,30 @@ public:
     virtual bool write_profile(const std::string& section, const std::string& key, const std::string& value) = 0;
 };
 
-class Display {
+// Windows of a display's own that another program can be handed, by id as
+// text (on X11 the X window's id, "0x1c00007"); nothing where the display
+// has no windows of its own.
+class WindowsForOthers {
+public:
+    virtual ~WindowsForOthers() = default;
+
+    // The display's window that shows the top-level window `window`, once
+    // it is shown:
+    virtual std::optional<std::string> native_window(uint16_t window) {
+        (void)window;
+        return std::nullopt;
+    }
+    // A window made over `area` (surface coordinates) of the top-level
+    // window `window`, for another program to draw in, until end_host_window
+    // with the same key or the top-level window goes:
+    virtual std::optional<std::string> host_window(uint16_t window, uint16_t key, const Rect& area) {
+        (void)window, (void)key, (void)area;
+        return std::nullopt;
+    }
+    virtual void end_host_window(uint16_t key) { (void)key; }
+};
+
+class Display : public WindowsForOthers {
 public:
     virtual ~Display() = default;
 
@@ -122,7 +147,26 @@ public:
     // Where the pointer can be, in screen coordinates: the screen, or, on a
     // desktop of several monitors, all of them (the screen is the primary's).
     virtual Rect pointer_bounds() const { return Rect{0, 0, width(), height()}; }
-    // The screen canvas that the runtime composes into.
+    // The screen canvas that the runtime composes into, while the last
+    // arrangement answered `composed` (empty otherwise).
+    //
+    // The canvas is the display's, and may be the window system's own
+    // buffer that the screen is shown from (SDL's window surface), so that
+    // composing is drawing on the screen. The runtime draws into it, and may
+    // let the one top-level window that covers the screen exactly draw
+    // straight into it (its pixels a view of the canvas), but holds on to it
+    // only between these points, where the display may give the canvas back
+    // to the window system and make another:
+    //  - arrange(). Before each call the runtime takes back every window
+    //    that draws straight into the canvas (gives it a copy of its pixels);
+    //    after it, it asks for screen() anew. Only an arrangement brings a
+    //    canvas or takes one away (a covering window came or went).
+    //  - wait() and poll(), when the window system made the buffer under the
+    //    canvas anew: the display calls DisplayHost::screen_will_change()
+    //    first, which takes such windows back the same way, then replaces the
+    //    canvas (black) and calls DisplayHost::invalidate_screen().
+    // The display gives a canvas up only after one of these, and never while
+    // a window may still draw into it.
     virtual Canvas& screen() = 0;
     // Show the given rectangles of the screen canvas.
     virtual void present(std::span<const Rect> dirty) = 0;
@@ -166,23 +210,8 @@ public:
     // it does (the window system set up to break every grab with a key
     // chord), as one sentence; empty when there is no such reason.
     virtual std::string input_warning() { return {}; }
-
-    // Windows of the display's own that another program can be handed, by
-    // id as text (on X11 the X window's id, "0x1c00007"); nothing where the
-    // display has no windows of its own. The display's window that shows the
-    // top-level window `window`, once it is shown:
-    virtual std::optional<std::string> native_window(uint16_t window) {
-        (void)window;
-        return std::nullopt;
-    }
-    // A window made over `area` (surface coordinates) of the top-level
-    // window `window`, for another program to draw in, until end_host_window
-    // with the same key or the top-level window goes:
-    virtual std::optional<std::string> host_window(uint16_t window, uint16_t key, const Rect& area) {
-        (void)window, (void)key, (void)area;
-        return std::nullopt;
-    }
-    virtual void end_host_window(uint16_t key) { (void)key; }
+    // The display's windows that other programs are handed: see
+    // WindowsForOthers.
 };
 
 }  // namespace rt

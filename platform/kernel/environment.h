@@ -19,6 +19,8 @@ inline constexpr const char* WAYLAND_DISPLAY = "WAYLAND_DISPLAY";
 inline constexpr const char* XDG_RUNTIME_DIR = "XDG_RUNTIME_DIR";
 inline constexpr const char* XDG_CONFIG_HOME = "XDG_CONFIG_HOME";
 inline constexpr const char* HOME = "HOME";
+// The video driver SDL is to use, which the SDL display leaves to SDL.
+inline constexpr const char* SDL_VIDEO_DRIVER = "SDL_VIDEODRIVER";
 // The window a locker gives a saver to draw in (a decimal or 0x number).
 inline constexpr const char* SAVER_WINDOW = "XSCREENSAVER_WINDOW";
 

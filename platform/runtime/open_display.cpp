@@ -4,19 +4,18 @@
 #include "display/sdl/sdl_display.h"
 
 #include "kernel/echo.h"
+#include "kernel/environment.h"
+#include "kernel/say.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <string_view>
+#include <string>
 
 namespace rt {
 
 std::unique_ptr<Display> open_display() {
-    const char* choice = std::getenv("BRIVEL_DISPLAY");
-    const std::string_view name = choice && *choice ? choice : "sdl";
+    const std::string name = environment::value(environment::DISPLAY_CHOICE).value_or("sdl");
     if (name == "sdl") return open_sdl_display();
     if (name == "headless") return open_headless_display();
-    std::fprintf(stderr, "brivel: BRIVEL_DISPLAY must be \"sdl\" or \"headless\", not \"%s\"\n", echo(name).c_str());
+    say("BRIVEL_DISPLAY must be \"sdl\" or \"headless\", not \"" + echo(name) + "\"");
     return nullptr;
 }
 

@@ -1,14 +1,15 @@
 #include "runtime/startup.h"
 
+#include "kernel/environment.h"
 #include "kernel/instance_lock.h"
 #include "kernel/lock_channel.h"
-#include "kernel/process_guard.h"
 #include "kernel/names.h"
+#include "kernel/process_guard.h"
+#include "kernel/say.h"
 #include "kernel/utf8_to_cp1252.h"
 #include "runtime/open_display.h"
 #include "runtime/runtime.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -46,14 +47,8 @@ std::vector<char> command_line(int argc, char** argv) {
 bool counts_as_the_displays_saver(std::string_view line) {
     const bool saver = equal_ignoring_case(line, "/s") || equal_ignoring_case(line, "-s") ||
                        equal_ignoring_case(line, "s");
-    const char* host = std::getenv("XSCREENSAVER_WINDOW");
-    const bool preview = host && *host && !LockChannel::get();
+    const bool preview = environment::is_set(environment::SAVER_WINDOW) && !LockChannel::get();
     return saver && !preview;
-}
-
-void say(const std::string& line) {
-    std::fprintf(stderr, "brivel: %s\n", line.c_str());
-    std::fflush(stderr);
 }
 
 // The run time's last word: the error's text in the fatal-exit message.

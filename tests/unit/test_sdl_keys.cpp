@@ -1,15 +1,27 @@
-// The SDL display's keyboard: virtual-key codes from SDL keys on several
-// layouts, the control characters it supplies itself, and text input
-// brought into code page 1252.
+// The SDL display's keyboard: virtual-key codes from SDL keys and from X
+// keys (the guard's and a locker's) on several layouts, both decoders held
+// to the one table of keys, the control characters it supplies itself, and
+// text input brought into code page 1252.
+#include "display/sdl/key_table.h"
 #include "display/sdl/sdl_keys.h"
 #include "display/sdl/sdl_text.h"
+#include "display/sdl/x11_keys.h"
+
+#include "kernel/us_keyboard.h"
 
 #include <windows.h>
+
+#include <X11/XF86keysym.h>
+#include <X11/keysym.h>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
 namespace rt {
 namespace {
+
+constexpr uint32_t NO_SYMBOL = 0;
 
 SDL_Keysym key(SDL_Keycode sym, SDL_Scancode code, Uint16 mod = KMOD_NONE) {
     SDL_Keysym k{};
@@ -44,6 +56,118 @@ TEST(SdlKeys, VirtualKeyCodes) {
         {"a media key", key(SDLK_AUDIOPLAY, SDL_SCANCODE_AUDIOPLAY), VK_UNASSIGNED},
     };
     for (const KeyCase& c : cases) EXPECT_EQ(vk_from_sdl_key(c.key), c.vk) << c.what;
+}
+
+// Every key of the table gives its code through each decoder that has a
+// name for it, so that the two agree on every key they both know.
+TEST(KeyTable, BothDecodersGiveEveryKeyItsCode) {
+    for (const NamedKey& k : named_keys()) {
+        if (k.sdl != 0) {
+            EXPECT_EQ(vk_from_sdl_key(key(k.sdl, SDL_SCANCODE_UNKNOWN)), k.vk) << "SDL keycode " << k.sdl;
+        }
+        if (k.x != 0) {
+            EXPECT_EQ(vk_from_x_keysyms(k.x, NO_SYMBOL, k.x), k.vk) << "X keysym " << std::hex << k.x;
+        }
+    }
+    for (const PadKey& p : pad_keys()) {
+        // A keypad key's own symbols are its movement key and its digit.
+        EXPECT_EQ(vk_from_sdl_key(key(SDLK_UNKNOWN, p.sdl, KMOD_NUM)), p.with_num_lock) << "SDL scancode " << p.sdl;
+        EXPECT_EQ(vk_from_sdl_key(key(SDLK_UNKNOWN, p.sdl)), p.without) << "SDL scancode " << p.sdl;
+        EXPECT_EQ(vk_from_x_keysyms(p.x_without, p.x_with_num_lock, p.x_with_num_lock), p.with_num_lock)
+            << "X keysym " << std::hex << p.x_with_num_lock;
+        EXPECT_EQ(vk_from_x_keysyms(p.x_without, p.x_with_num_lock, p.x_without), p.without)
+            << "X keysym " << std::hex << p.x_without;
+    }
+    for (const PunctuationKey& p : punctuation_keys()) {
+        EXPECT_EQ(vk_from_sdl_key(key(p.symbol, p.position)), p.vk) << p.symbol;
+        EXPECT_EQ(vk_from_x_keysyms(static_cast<uint32_t>(p.symbol), NO_SYMBOL, static_cast<uint32_t>(p.symbol)), p.vk)
+            << p.symbol;
+    }
+}
+
+// No symbol of either window system stands for two codes.
+TEST(KeyTable, NamesOneCodeForEachSymbol) {
+    std::set<SDL_Keycode> sdl;
+    std::set<uint32_t> x;
+    for (const NamedKey& k : named_keys()) {
+        if (k.sdl != 0) {
+            EXPECT_TRUE(sdl.insert(k.sdl).second) << "SDL keycode " << k.sdl;
+        }
+        if (k.x != 0) {
+            EXPECT_TRUE(x.insert(k.x).second) << "X keysym " << std::hex << k.x;
+        }
+    }
+    for (const PadKey& p : pad_keys()) {
+        EXPECT_TRUE(x.insert(p.x_with_num_lock).second) << "X keysym " << std::hex << p.x_with_num_lock;
+        EXPECT_TRUE(x.insert(p.x_without).second) << "X keysym " << std::hex << p.x_without;
+    }
+}
+
+struct XKeyCase {
+    const char* what;
+    uint32_t first, second, selected;
+    uint16_t vk;
+};
+
+TEST(X11Keys, VirtualKeyCodes) {
+    const XKeyCase cases[] = {
+        {"US a", XK_a, XK_A, XK_a, 'A'},
+        {"a with Shift", XK_a, XK_A, XK_A, 'A'},
+        {"French & on the 1 key", XK_ampersand, XK_1, XK_ampersand, '1'},
+        {"0", XK_0, XK_parenright, XK_0, '0'},
+        {"German u-umlaut", XK_udiaeresis, XK_Udiaeresis, XK_udiaeresis, VK_UNASSIGNED},
+        {"semicolon", XK_semicolon, XK_colon, XK_semicolon, VK_US_SEMICOLON},
+        {"keypad 1 with Num Lock", XK_KP_End, XK_KP_1, XK_KP_1, VK_NUMPAD0 + 1},
+        {"keypad 1 without", XK_KP_End, XK_KP_1, XK_KP_End, VK_END},
+        {"Shift+Tab", XK_Tab, XK_ISO_Left_Tab, XK_ISO_Left_Tab, VK_TAB},
+        {"AltGr", XK_ISO_Level3_Shift, NO_SYMBOL, XK_ISO_Level3_Shift, VK_MENU},
+        {"a media key", XF86XK_AudioPlay, NO_SYMBOL, XF86XK_AudioPlay, VK_UNASSIGNED},
+    };
+    for (const XKeyCase& c : cases) EXPECT_EQ(vk_from_x_keysyms(c.first, c.second, c.selected), c.vk) << c.what;
+}
+
+// The characters of an X key: the server's text in the code page, or the
+// control character the key gives itself, as with SDL's keys.
+TEST(X11Keys, Characters) {
+    struct Case {
+        const char* what;
+        uint32_t sym;
+        const char* text;
+        KeyModifiers held;
+        bool press;
+        const char* chars;
+    };
+    const Case cases[] = {
+        {"a", XK_a, "a", {}, true, "a"},
+        {"A", XK_a, "A", {.shift = true}, true, "A"},
+        {"a released", XK_a, "a", {}, false, ""},
+        {"e acute", XK_eacute, "\xC3\xA9", {}, true, "\xE9"},
+        {"the euro sign", XK_EuroSign, "\xE2\x82\xAC", {}, true, "\x80"},
+        {"Ctrl+C", XK_c, "\x03", {.ctrl = true}, true, "\x03"},
+        {"Ctrl+1 gives nothing", XK_1, "1", {.ctrl = true}, true, ""},
+        {"Ctrl+Alt+E, a third symbol", XK_e, "\xE2\x82\xAC", {.ctrl = true, .alt = true}, true, "\x80"},
+        {"Enter", XK_Return, "\r", {}, true, "\r"},
+        {"Shift alone", XK_Shift_L, "", {.shift = true}, true, ""},
+    };
+    for (const Case& c : cases) {
+        const XKey k = x_key(c.sym, NO_SYMBOL, c.sym, c.text, c.held, c.press);
+        EXPECT_EQ(k.chars, c.chars) << c.what;
+        EXPECT_EQ(k.vk, vk_from_x_keysyms(c.sym, NO_SYMBOL, c.sym)) << c.what;
+    }
+}
+
+// The guard's grabs and a locker's records both bring presses alone for a
+// key held down.
+TEST(X11Keys, APressOfAKeyAlreadyDownIsARepeat) {
+    HeldKeys keys;
+    EXPECT_FALSE(keys.note(38, true));
+    EXPECT_TRUE(keys.note(38, true));
+    EXPECT_FALSE(keys.note(39, true));  // another key is a press of its own
+    EXPECT_FALSE(keys.note(38, false));
+    EXPECT_FALSE(keys.note(38, true));
+    EXPECT_TRUE(keys.note(38 + 256, true));  // key codes are 8 bits
+    keys.clear();
+    EXPECT_FALSE(keys.note(38, true));
 }
 
 TEST(SdlKeys, ControlCharacters) {

@@ -6,10 +6,11 @@
 #include "display/screen_size.h"
 #include "gdi/png.h"
 #include "kernel/echo.h"
+#include "kernel/environment.h"
+#include "kernel/say.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -133,34 +134,33 @@ std::unique_ptr<Display> make_headless_display(int width, int height, std::strin
 std::unique_ptr<Display> open_headless_display() {
     ScreenSize size{640, 480};
     std::vector<Rect> monitors;
-    if (const char* list = std::getenv("BRIVEL_MONITORS"); list && *list) {
-        std::optional<std::vector<Rect>> parsed = parse_monitors(list);
+    if (const std::optional<std::string> list = environment::value(environment::MONITORS)) {
+        std::optional<std::vector<Rect>> parsed = parse_monitors(*list);
         if (!parsed) {
-            std::fprintf(stderr,
-                         "brivel: BRIVEL_MONITORS must be monitors WxH+X+Y separated by commas, the primary first, "
-                         "not overlapping, within %d on a side (e.g. 800x600+0+0,640x480+800+0), not '%s'\n",
-                         MAX_SCREEN_SIDE, echo(list).c_str());
+            say("BRIVEL_MONITORS must be monitors WxH+X+Y separated by commas, the primary first, not overlapping, "
+                "within " + std::to_string(MAX_SCREEN_SIDE) + " on a side (e.g. 800x600+0+0,640x480+800+0), not '" +
+                echo(*list) + "'");
             return nullptr;
         }
         monitors = std::move(*parsed);
-    } else if (const char* screen = std::getenv("BRIVEL_SCREEN"); screen && *screen) {
-        std::optional<ScreenSize> parsed = parse_screen_size(screen);
+    } else if (const std::optional<std::string> screen = environment::value(environment::SCREEN)) {
+        std::optional<ScreenSize> parsed = parse_screen_size(*screen);
         if (!parsed) {
-            std::fprintf(stderr, "brivel: BRIVEL_SCREEN must be WxH, each side from 1 to %d (e.g. 640x480), not '%s'\n",
-                         MAX_SCREEN_SIDE, echo(screen).c_str());
+            say("BRIVEL_SCREEN must be WxH, each side from 1 to " + std::to_string(MAX_SCREEN_SIDE) +
+                " (e.g. 640x480), not '" + echo(*screen) + "'");
             return nullptr;
         }
         size = *parsed;
     }
     if (monitors.empty()) monitors.push_back(Rect{0, 0, size.width, size.height});
 
-    const char* path = std::getenv("BRIVEL_SCRIPT");
-    if (!path || !*path)
+    const std::optional<std::string> path = environment::value(environment::SCRIPT);
+    if (!path)
         return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::make_unique<std::istringstream>()));
-    if (std::string_view(path) == "-") return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::cin));
-    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (*path == "-") return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::cin));
+    auto file = std::make_unique<std::ifstream>(*path, std::ios::binary);
     if (!*file) {
-        std::fprintf(stderr, "brivel: BRIVEL_SCRIPT: cannot read '%s': %s\n", echo(path).c_str(), std::strerror(errno));
+        say("BRIVEL_SCRIPT: cannot read '" + echo(*path) + "': " + std::strerror(errno));
         return nullptr;
     }
     return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::move(file)));

@@ -1,6 +1,8 @@
 #include "display/sdl/grab_report.h"
 
-#include <cstdio>
+#include "kernel/say.h"
+
+#include <string>
 #include <initializer_list>
 
 namespace rt {
@@ -25,7 +27,7 @@ void GrabReport::note(const char* keyboard_refusal, const char* pointer_refusal,
 
 void GrabReport::note(Device& d, const char* refusal, uint64_t now_ms) {
     if (!refusal) {
-        if (d.told) std::fprintf(stderr, "brivel: the %s is grabbed now\n", d.name);
+        if (d.told) say(std::string("the ") + d.name + " is grabbed now");
         d.held = true;
         d.told = false;
         return;
@@ -33,12 +35,12 @@ void GrabReport::note(Device& d, const char* refusal, uint64_t now_ms) {
     if (d.held) {
         d.refused_since = now_ms;
         // Held until now and lost: that is news at once.
-        std::fprintf(stderr, "brivel: lost the grab of the %s: %s; taking it again\n", d.name, refusal);
+        say(std::string("lost the grab of the ") + d.name + ": " + refusal + "; taking it again");
         d.told = true;
     }
     d.held = false;
     if (!d.told && now_ms - d.refused_since >= REPORT_AFTER_MS) {
-        std::fprintf(stderr, "brivel: cannot grab the %s: %s; still trying\n", d.name, refusal);
+        say(std::string("cannot grab the ") + d.name + ": " + refusal + "; still trying");
         d.told = true;
     }
 }

@@ -12,11 +12,9 @@ void LockerInput::receive(X11Guard& keys, std::vector<InputEvent>& input) {
         switch (m->kind) {
             case lock::Input::key_press:
             case lock::Input::key_release: {
-                const unsigned code = m->keycode & 0xFF;
                 const bool press = m->kind == lock::Input::key_press;
-                const bool repeat = press && m_keys_down.test(code);
-                m_keys_down.set(code, press);
-                add_key_input(keys.key(code, m->state, press, m->time), press, repeat, input);
+                const bool repeat = m_keys_down.note(m->keycode, press);
+                add_key_input(keys.key(m->keycode & 0xFF, m->state, press, m->time), press, repeat, input);
                 break;
             }
             case lock::Input::button_press:

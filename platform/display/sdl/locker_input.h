@@ -11,9 +11,9 @@
 
 #include "display/display.h"
 #include "display/sdl/x11_guard.h"
+#include "display/sdl/x11_keys.h"
 #include "kernel/lock_channel.h"
 
-#include <bitset>
 #include <vector>
 
 namespace rt {
@@ -36,7 +36,7 @@ private:
     LockChannel& m_channel;
     bool m_closed = false;
     bool m_ready = false;
-    std::bitset<256> m_keys_down;  // for telling auto-repeat from a press
+    HeldKeys m_keys_down;
 };
 
 }  // namespace rt

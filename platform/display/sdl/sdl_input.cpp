@@ -11,17 +11,15 @@
 // window of ours holds the focus any more has the application lost it to
 // another program. A window of ours that the desktop gives the focus, not
 // being the active one, is activated, as a click on it would.
+#include "display/sdl/screen_surface.h"
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/sdl_keys.h"
 #include "display/sdl/sdl_text.h"
 
 #include "kernel/us_keyboard.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <string>
 
@@ -46,13 +44,11 @@ std::optional<MouseButton> button_of(Uint8 sdl_button) {
 bool SdlDisplay::wait(DisplayHost& host, std::optional<uint64_t> deadline_ms) {
     SDL_Event event;
     int got;
-    // A grab that is refused is asked for again when its retry is due.
-    if (const std::optional<uint64_t> retry = m_input_grab.retry_at())
-        deadline_ms = deadline_ms ? std::min(*deadline_ms, *retry) : *retry;
-    if (m_guard && m_guard->active()) {
-        if (const std::optional<uint64_t> check = m_guard->check_at())
-            deadline_ms = deadline_ms ? std::min(*deadline_ms, *check) : *check;
-        wait_guarded(deadline_ms);
+    // The session looks again at its grabs when that is due.
+    if (const std::optional<uint64_t> wake = m_session->wake_at())
+        deadline_ms = deadline_ms ? std::min(*deadline_ms, *wake) : *wake;
+    // A session with input from sources besides SDL waits on them all.
+    if (m_session->wait(deadline_ms)) {
         drain(host);
         after_events(host);
         return true;
@@ -81,38 +77,15 @@ void SdlDisplay::poll(DisplayHost& host) {
     after_events(host);
 }
 
-void SdlDisplay::wait_guarded(std::optional<uint64_t> deadline_ms) {
-    // SDL's waiting knows only its own connection: the two connections are
-    // waited on together, once neither has anything read already.
-    SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || m_guard->queued()) return;
-    int timeout = -1;
-    if (deadline_ms) {
-        const uint64_t now = now_ms();
-        if (*deadline_ms <= now) return;
-        timeout = static_cast<int>(std::min<uint64_t>(*deadline_ms - now, INT_MAX));
-    }
-    // A descriptor of -1 is passed over.
-    std::array<pollfd, 4> fds{{{m_guard->fd(), POLLIN, 0},
-                               {m_terminate_fd, POLLIN, 0},
-                               {m_sdl_fd, POLLIN, 0},
-                               {m_locker ? m_locker->fd() : -1, POLLIN, 0}}};
-    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) SDL_Delay(10);
-}
-
 void SdlDisplay::drain(DisplayHost& host) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(host, event);
-    if (m_guard && m_guard->active()) {
-        std::vector<InputEvent> input;
-        m_guard->dispatch(input, now_ms());
-        // A locker's records, as the guard's own grabs would bring them.
-        if (m_locker) m_locker->receive(*m_guard, input);
-        for (const InputEvent& in : input) deliver_guarded(host, in);
-    }
+    std::vector<InputEvent> input;
+    m_session->receive(input);
+    for (const InputEvent& in : input) deliver_received(host, in);
 }
 
-void SdlDisplay::deliver_guarded(DisplayHost& host, InputEvent in) {
+void SdlDisplay::deliver_received(DisplayHost& host, InputEvent in) {
     switch (in.kind) {
         case InputEvent::Kind::mouse_move:
         case InputEvent::Kind::button_down:
@@ -133,53 +106,23 @@ void SdlDisplay::deliver_guarded(DisplayHost& host, InputEvent in) {
     host.deliver(in);
 }
 
-bool SdlDisplay::guarded_input(Uint32 type) const {
-    if (!m_guard) return false;
-    switch (type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        case SDL_TEXTINPUT:
-        case SDL_TEXTEDITING:
-            return m_guard->keyboard_held();
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEWHEEL:
-            return m_guard->pointer_held();
-        default:
-            return false;
-    }
-}
-
 void SdlDisplay::after_events(DisplayHost& host) {
-    if (m_embedded && host_ended()) {
+    if (m_session->ended()) {
         InputEvent in;
         in.kind = InputEvent::Kind::end;
         host.deliver(in);
         return;
     }
-    const std::optional<uint64_t> retry = m_input_grab.retry_at();
-    if (m_grab_renew_due || (retry && *retry <= now_ms())) m_input_grab.renew(now_ms());
-    if (m_guard && m_guard->active()) {
-        const std::optional<uint64_t> check = m_guard->check_at();
-        if (m_grab_renew_due || (check && *check <= now_ms())) m_guard->check(now_ms());
-    }
+    m_session->after_events(m_grab_renew_due);
     m_grab_renew_due = false;
-    if (m_embedded && m_guard && m_guard->take_exposed()) m_whole_due = true;
-    if (m_whole_due) present_whole();
-    for (Native& n : m_natives)
-        if (n.window && n.whole_due) n.whole_due = SDL_UpdateWindowSurface(n.window.get()) != 0;
     // The window system says no more about where the focus went.
     m_reconciling = false;
     release_held_back(host);
-    if (m_restack_due && m_presentation == Presentation::windows) {
-        restack();
-        if (m_active) focus_active(m_active_window, m_natives);
-    }
-    if (m_focus_lost) {
-        m_focus_lost = false;
-        if (!m_focus && m_active) {
-            m_active = false;
+    m_session->after_focus();
+    if (m_focus.lost) {
+        m_focus.lost = false;
+        if (!m_focus.window && m_focus.active) {
+            m_focus.active = false;
             InputEvent in;
             in.kind = InputEvent::Kind::focus_out;
             host.deliver(in);
@@ -188,15 +131,9 @@ void SdlDisplay::after_events(DisplayHost& host) {
 }
 
 std::optional<Point> SdlDisplay::mouse_to_screen(Uint32 sdl_id, int x, int y) {
-    if (m_window && SDL_GetWindowID(m_window.get()) == sdl_id) return clamp_to_screen({x, y});
-    Native* n = native_by_sdl_id(sdl_id);
-    if (!n) return std::nullopt;
-    Point origin{n->rect.left, n->rect.top};
-    if (!n->stale.empty()) {
-        origin = n->stale.front().origin;
-        if (--n->stale.front().events == 0) n->stale.pop_front();
-    }
-    return clamp_to_screen({origin.x + x, origin.y + y});
+    const std::optional<Point> p = m_session->to_screen(sdl_id, x, y);
+    if (!p) return std::nullopt;
+    return clamp_to_screen(*p);
 }
 
 bool SdlDisplay::releases_before_focus_loss() {
@@ -209,7 +146,7 @@ bool SdlDisplay::releases_before_focus_loss() {
         if (e.type == SDL_KEYUP) continue;
         if (e.type != SDL_WINDOWEVENT || e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
         const Uint32 id = e.window.windowID;
-        return ours(id) || std::find(m_departed.begin(), m_departed.end(), id) != m_departed.end();
+        return m_session->role(id) != WindowRole::none || m_focus.departed_lately(id);
     }
     return false;
 }
@@ -241,10 +178,9 @@ void SdlDisplay::release_held_back(DisplayHost& host) {
 void SdlDisplay::handle(DisplayHost& host, const SDL_Event& event) {
     const bool after_enter = m_entered;
     m_entered = false;
-    if (guarded_input(event.type)) return;
-    // In a host's window only what was shown matters: the input is the
-    // host's.
-    if (m_embedded && event.type != SDL_WINDOWEVENT) return;
+    // Input that the session's own sources bring, or that is another
+    // program's.
+    if (!m_session->passes(event.type)) return;
     if (m_reconciling) {
         // A key still held, pressed again for the window that gained the
         // focus: the program has it down already.
@@ -275,8 +211,8 @@ void SdlDisplay::handle(DisplayHost& host, const SDL_Event& event) {
             // The full-screen window came up under the pointer: SDL reports
             // the pointer's place in it, as the window had it while a window
             // manager was still placing it. The pointer did not move.
-            if (after_enter && m_window && !m_fixed && event.motion.windowID == SDL_GetWindowID(m_window.get()) &&
-                event.motion.xrel == 0 && event.motion.yrel == 0)
+            if (after_enter && m_session->came_up_under_pointer(event.motion.windowID) && event.motion.xrel == 0 &&
+                event.motion.yrel == 0)
                 return;
             in.kind = InputEvent::Kind::mouse_move;
             m_pointer = *p;
@@ -351,47 +287,33 @@ void SdlDisplay::deliver_text(DisplayHost& host, std::string_view chars) {
 }
 
 void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& event) {
-    const bool full = m_window && SDL_GetWindowID(m_window.get()) == event.windowID;
-    Native* n = full ? nullptr : native_by_sdl_id(event.windowID);
-    if (!full && !n) return;  // a window that went away
-    if (m_embedded && event.event != SDL_WINDOWEVENT_EXPOSED && event.event != SDL_WINDOWEVENT_SIZE_CHANGED) return;
-    // While the guard holds the keyboard, a change of the X focus (another
-    // program setting it) takes nothing from the program: no key goes
-    // anywhere else.
-    if (full && m_guard && m_guard->keyboard_held() &&
-        (event.event == SDL_WINDOWEVENT_FOCUS_LOST || event.event == SDL_WINDOWEVENT_FOCUS_GAINED))
-        return;
+    const WindowRole role = m_session->role(event.windowID);
+    if (role == WindowRole::none) return;  // a window that went away
+    if (!m_session->passes(event)) return;
+    const bool full = role == WindowRole::screen;
     // SDL lets go of the grabs when the window's focus changes.
     if (full) m_grab_renew_due = true;
     InputEvent in;
     switch (event.event) {
         // The surface is new, or what was on the screen was lost: the
-        // canvas, or the window's surface, still holds every pixel, so it
-        // is shown whole again. A window of the desktop that the desktop
-        // gave another size has lost its surface; the runtime presents
-        // everything again.
+        // composed screen, or the window's surface, still holds every
+        // pixel, so it is shown whole again (screen_surface.h). A window of
+        // the desktop is the session's to mend.
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (full) {
-                // A window surface that is the canvas was made anew, empty.
-                if (m_surface) {
-                    host.screen_will_change();
-                    if (bind_surface()) host.invalidate_screen();
-                }
-                m_whole_due = true;
-            } else if (event.data1 != n->rect.width() || event.data2 != n->rect.height()) {
-                host.invalidate_screen();
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (!full) {
+                m_session->desktop_window_event(host, event);
+            } else if (ScreenSurface* surface = m_session->surface()) {
+                if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    surface->size_changed(host);
+                else
+                    surface->mark_lost();
             }
             return;
-        case SDL_WINDOWEVENT_EXPOSED:
-            if (full)
-                m_whole_due = true;
-            else
-                n->whole_due = true;
-            return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (m_focus == event.windowID) {
-                m_focus = 0;
-                m_focus_lost = true;
+            if (m_focus.window == event.windowID) {
+                m_focus.window = 0;
+                m_focus.lost = true;
             }
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -402,11 +324,11 @@ void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& e
             return;
         // A window manager that leaves the focus to the program offers it.
         case SDL_WINDOWEVENT_TAKE_FOCUS:
-            if (n) SDL_SetWindowInputFocus(n->window.get());
+            if (!full) m_session->desktop_window_event(host, event);
             return;
         case SDL_WINDOWEVENT_CLOSE:
             in.kind = InputEvent::Kind::quit;
-            in.window = n ? n->id : 0;
+            in.window = m_session->window_of(event.windowID);
             break;
         default:
             return;
@@ -415,28 +337,16 @@ void SdlDisplay::handle_window_event(DisplayHost& host, const SDL_WindowEvent& e
 }
 
 void SdlDisplay::focus_gained(DisplayHost& host, Uint32 sdl_id) {
-    const bool expected = expected_focus(sdl_id);
-    m_focus = sdl_id;
+    m_focus.window = sdl_id;
     if (!m_held_back.empty()) m_reconciling = true;
-    // SDL lets go of the mouse capture when the focus moves.
-    if (m_capture && m_presentation == Presentation::windows) SDL_CaptureMouse(SDL_TRUE);
-    if (!m_active) {
-        m_active = true;
+    if (!m_focus.active) {
+        m_focus.active = true;
         InputEvent in;
         in.kind = InputEvent::Kind::focus_in;
         host.deliver(in);
     }
-    const Native* n = native_by_sdl_id(sdl_id);
-    if (!n || n->popup || expected) return;
-    // The desktop chose this window, and may have raised it over the
-    // program's own stacking.
-    if (n->id != m_active_window) {
-        InputEvent in;
-        in.kind = InputEvent::Kind::activate;
-        in.window = n->id;
-        host.deliver(in);
-    }
-    if (m_natives.empty() || m_natives.front().sdl_id != sdl_id) m_restack_due = true;
+    // A window of the desktop's that the desktop chose is activated.
+    m_session->focus_gained(host, sdl_id);
 }
 
 }  // namespace rt

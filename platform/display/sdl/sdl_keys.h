@@ -3,17 +3,14 @@
 // input comes with it (control characters).
 #pragma once
 
+#include "display/sdl/key_table.h"
+
 #include <SDL.h>
 
 #include <cstdint>
 #include <optional>
 
 namespace rt {
-
-// The code for keys that have no virtual-key code of their own (media
-// keys and the like): they still arrive as keys, so that they count as
-// input, but nothing names them.
-inline constexpr uint16_t VK_UNASSIGNED = 0xFF;
 
 // The virtual-key code of an SDL key. Letters follow the layout (the key
 // that types "a" is 'A'); the digit row and the punctuation keys that the

@@ -1,36 +1,41 @@
 #include "display/sdl/x11_guard.h"
 
-#if BRIVEL_X11
-
 #include "display/sdl/x11_keys.h"
 #include "x11/connection.h"
-#include "x11/cover_window.h"
+#include "x11/cover_keeper.h"
 #include "x11/error_trap.h"
+#include "x11/foreign_window.h"
+#include "x11/key_symbols.h"
 #include "x11/grabs.h"
 #include "x11/screen.h"
 #include "x11/xkb_rules.h"
+
+#include "kernel/say.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdio>
+#include <string>
 
 namespace rt {
 namespace {
+
+// The runtime's key of an X key event of this connection's.
+XKey key_of(::Display* display, XEvent& e) {
+    const x11::KeySymbols s = x11::key_symbols(display, e);
+    return x_key(s.first, s.second, s.selected, s.text, KeyModifiers{.shift = s.shift, .ctrl = s.control, .alt = s.alt},
+                 e.type == KeyPress);
+}
 
 // How often the grabs and the window are checked when no event asked for
 // it: short enough that a grab lost some way that no event shows is had
 // again before a person at the desk could make use of it.
 constexpr uint64_t CHECK_EVERY_MS = 250;
 
-enum Told : unsigned {
-    TOLD_UNMAPPED = 1,
-    TOLD_MOVED = 2,
-    TOLD_RESIZED = 4,
-    TOLD_COVERED = 8,
-    TOLD_SCREEN = 16,
-};
+Point point_of(const std::optional<x11::Corner>& c) {
+    return c ? Point{c->x, c->y} : Point{};
+}
 
 }  // namespace
 
@@ -46,14 +51,17 @@ std::unique_ptr<X11Guard> X11Guard::open() {
 }
 
 X11Guard::X11Guard(std::unique_ptr<x11::Connection> x)
-    : m_x(std::move(x)), m_display(m_x->display()), m_root(DefaultRootWindow(m_display)) {
+    : m_x(std::move(x)),
+      m_display(m_x->display()),
+      m_root(DefaultRootWindow(m_display)),
+      m_cover_keeper(std::make_unique<x11::CoverKeeper>(m_display)) {
     // Keys held down repeat as presses alone, without a release between.
     XkbSetDetectableAutoRepeat(m_display, True, nullptr);
 }
 
 X11Guard::~X11Guard() {
     stop();
-    if (m_no_cursor) XFreeCursor(m_display, m_no_cursor);
+    m_cover_keeper.reset();
 }
 
 Rect X11Guard::screen() const {
@@ -74,11 +82,9 @@ void X11Guard::guard(unsigned long window, bool cover, const Rect& place, uint64
     stop();
     m_window = window;
     m_cover = cover;
-    m_place = place;
     m_origin = Point{place.left, place.top};
-    m_keys_down.reset();
+    m_keys_down.clear();
     m_report.reset(now_ms);
-    m_screen = screen();
     {
         ErrorTrap trap(m_display);
         XSelectInput(m_display, m_window, StructureNotifyMask | VisibilityChangeMask);
@@ -86,12 +92,9 @@ void X11Guard::guard(unsigned long window, bool cover, const Rect& place, uint64
         XSelectInput(m_display, m_root, cover ? StructureNotifyMask | SubstructureNotifyMask : 0);
     }
     if (!cover) {
-        ::Window child = 0;
-        int x = 0, y = 0;
-        ErrorTrap trap(m_display);
-        if (XTranslateCoordinates(m_display, m_window, m_root, 0, 0, &x, &y, &child)) m_origin = Point{x, y};
+        if (const std::optional<x11::Corner> c = x11::root_position(m_display, m_window)) m_origin = point_of(c);
     } else {
-        make_backdrop();
+        m_cover_keeper->keep(m_window, x11::Box{place.left, place.top, place.width(), place.height()});
     }
     check(now_ms);
 }
@@ -110,18 +113,15 @@ void X11Guard::watch(unsigned long window) {
 }
 
 std::optional<Rect> X11Guard::window_size(unsigned long window) {
-    ErrorTrap trap(m_display);
-    XWindowAttributes a;
-    if (!window || !XGetWindowAttributes(m_display, window, &a)) return std::nullopt;
-    return Rect{0, 0, a.width, a.height};
+    const std::optional<x11::Box> b = x11::window_size(m_display, window);
+    if (!b) return std::nullopt;
+    return Rect{0, 0, b->width, b->height};
 }
 
 std::optional<Point> X11Guard::window_origin(unsigned long window) {
-    ::Window child = 0;
-    int x = 0, y = 0;
-    ErrorTrap trap(m_display);
-    if (!window || !XTranslateCoordinates(m_display, window, m_root, 0, 0, &x, &y, &child)) return std::nullopt;
-    return Point{x, y};
+    const std::optional<x11::Corner> c = x11::root_position(m_display, window);
+    if (!c) return std::nullopt;
+    return point_of(c);
 }
 
 XKey X11Guard::key(unsigned keycode, unsigned state, bool press, unsigned long time) {
@@ -136,7 +136,7 @@ XKey X11Guard::key(unsigned keycode, unsigned state, bool press, unsigned long t
     e.xkey.state = state;
     e.xkey.keycode = keycode;
     e.xkey.same_screen = True;
-    return x_key(m_display, e);
+    return key_of(m_display, e);
 }
 
 bool X11Guard::keys_break_grabs() {
@@ -144,23 +144,8 @@ bool X11Guard::keys_break_grabs() {
     return x11::breaks_grabs(x11::xkb_options(m_display));
 }
 
-void X11Guard::make_backdrop() {
-    const Rect all = screen();
-    ErrorTrap trap(m_display);
-    // The pointer shows nowhere over it.
-    if (!m_no_cursor) m_no_cursor = x11::invisible_cursor(m_display);
-    m_backdrop = x11::make_black_window(m_display, x11::Box{all.left, all.top, all.width(), all.height()}, m_no_cursor,
-                                        "", StructureNotifyMask | VisibilityChangeMask);
-    XMapRaised(m_display, m_backdrop);
-    XRaiseWindow(m_display, m_window);
-}
-
 void X11Guard::stop() {
-    if (m_backdrop) {
-        ErrorTrap trap(m_display);
-        XDestroyWindow(m_display, m_backdrop);
-        m_backdrop = 0;
-    }
+    m_cover_keeper->release();
     if (!m_window) return;
     if (m_watch_only) {
         {
@@ -209,84 +194,39 @@ void X11Guard::take_grabs(uint64_t now_ms) {
     m_report.note(x11::grab_refusal(answer.keyboard), x11::grab_refusal(answer.pointer), now_ms);
 }
 
-bool X11Guard::on_top() {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(m_display, m_root, &root, &parent, &children, &n)) return true;
-    // Windows that are not mapped do not cover anything. From the top: the
-    // window, then the backdrop, then anything.
-    bool top = true;
-    bool window_seen = false;
-    for (unsigned i = n; i-- > 0;) {
-        if (children[i] == m_window) {
-            window_seen = true;
-            continue;
-        }
-        if (children[i] == m_backdrop) {
-            top = window_seen;
-            break;
-        }
-        XWindowAttributes a;
-        if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable) {
-            top = false;
-            break;
-        }
-    }
-    if (children) XFree(children);
-    return top;
-}
-
 void X11Guard::restore_window() {
-    const Rect all = screen();
-    const Rect want = m_place;
-    ErrorTrap trap(m_display);
-    // The backdrop: over the whole screen, mapped; made again when another
-    // program destroyed it.
-    XWindowAttributes b;
-    if (!m_backdrop || !XGetWindowAttributes(m_display, m_backdrop, &b)) {
-        make_backdrop();
-    } else {
-        if (b.x != all.left || b.y != all.top || b.width != all.width() || b.height != all.height())
-            XMoveResizeWindow(m_display, m_backdrop, all.left, all.top, static_cast<unsigned>(all.width()),
-                              static_cast<unsigned>(all.height()));
-        if (b.map_state != IsViewable) {
-            tell(TOLD_UNMAPPED, "another program hid the saver's window; it is shown again");
-            XMapWindow(m_display, m_backdrop);
+    m_cover_keeper->restore([this](x11::CoverKeeper::Change change) {
+        using Change = x11::CoverKeeper::Change;
+        std::string text;
+        switch (change) {
+            case Change::unmapped:
+                text = "another program hid the saver's window; it is shown again";
+                break;
+            case Change::moved:
+                text = "another program moved the saver's window; it is back in place";
+                break;
+            case Change::resized:
+                text = "another program resized the saver's window; it covers the screen again";
+                break;
+            case Change::covered:
+                text = "another window came over the saver's window; the saver's is on top again";
+                break;
+            case Change::screen: {
+                const x11::Box& all = m_cover_keeper->screen();
+                text = "the screen changed to " + std::to_string(all.width) + "x" + std::to_string(all.height) +
+                       "; the saver covers it whole";
+                break;
+            }
         }
-    }
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(m_display, m_window, &a)) return;
-    if (a.x != want.left || a.y != want.top) {
-        tell(TOLD_MOVED, "another program moved the saver's window; it is back in place");
-        XMoveWindow(m_display, m_window, want.left, want.top);
-    }
-    if (all != m_screen) {
-        char line[96];
-        std::snprintf(line, sizeof line, "the screen changed to %dx%d; the saver covers it whole", all.width(),
-                      all.height());
-        tell(TOLD_SCREEN, line);
-        m_screen = all;
-    }
-    if (a.width != want.width() || a.height != want.height()) {
-        tell(TOLD_RESIZED, "another program resized the saver's window; it covers the screen again");
-    }
-    if (a.width != want.width() || a.height != want.height()) {
-        XResizeWindow(m_display, m_window, static_cast<unsigned>(want.width()), static_cast<unsigned>(want.height()));
-    }
-    if (a.map_state != IsViewable) {
-        tell(TOLD_UNMAPPED, "another program hid the saver's window; it is shown again");
-        XMapRaised(m_display, m_window);
-    } else if (!on_top()) {
-        tell(TOLD_COVERED, "another window came over the saver's window; the saver's is on top again");
-        XRaiseWindow(m_display, m_backdrop);
-        XRaiseWindow(m_display, m_window);
-    }
+        tell(static_cast<unsigned>(change), text);
+    });
 }
 
-void X11Guard::tell(int what, const char* text) {
-    if (m_told & static_cast<unsigned>(what)) return;
-    m_told |= static_cast<unsigned>(what);
-    std::fprintf(stderr, "brivel: %s\n", text);
+void X11Guard::tell(unsigned kind, const std::string& text) {
+    const unsigned bit = 1u << kind;
+    if (m_told & bit) return;
+    m_told |= bit;
+    say(text);
 }
 
 Point X11Guard::relative(int root_x, int root_y) {
@@ -300,7 +240,8 @@ void X11Guard::dispatch(std::vector<InputEvent>& input, uint64_t now_ms) {
         if (!m_window) continue;
         if (m_watch_only) {
             if (e.type == DestroyNotify && e.xdestroywindow.window == m_window) m_gone = true;
-            if ((e.type == Expose && e.xexpose.window == m_window) || (e.type == MapNotify && e.xmap.window == m_window))
+            if ((e.type == Expose && e.xexpose.window == m_window) ||
+                (e.type == MapNotify && e.xmap.window == m_window))
                 m_exposed = true;
             continue;
         }
@@ -320,11 +261,8 @@ void X11Guard::dispatch(std::vector<InputEvent>& input, uint64_t now_ms) {
                     m_check_due = true;
                 } else if (e.xconfigure.window == m_window && !m_cover) {
                     // The window moved on the desktop: positions follow it.
-                    ::Window child = 0;
-                    int x = 0, y = 0;
-                    ErrorTrap trap(m_display);
-                    if (XTranslateCoordinates(m_display, m_window, m_root, 0, 0, &x, &y, &child))
-                        m_origin = Point{x, y};
+                    if (const std::optional<x11::Corner> c = x11::root_position(m_display, m_window))
+                        m_origin = point_of(c);
                 } else {
                     // Something moved, was resized or restacked: the window
                     // itself, or one that may now be over it.
@@ -340,10 +278,7 @@ void X11Guard::dispatch(std::vector<InputEvent>& input, uint64_t now_ms) {
                 break;
             case DestroyNotify:
                 if (e.xdestroywindow.window == m_window) m_window = 0;
-                if (e.xdestroywindow.window == m_backdrop && m_backdrop) {
-                    m_backdrop = 0;
-                    m_check_due = true;
-                }
+                if (m_cover_keeper->backdrop_destroyed(e.xdestroywindow.window)) m_check_due = true;
                 break;
             default:
                 break;
@@ -357,11 +292,9 @@ void X11Guard::input_event(XEvent& e, std::vector<InputEvent>& input) {
     switch (e.type) {
         case KeyPress:
         case KeyRelease: {
-            const unsigned code = e.xkey.keycode & 0xFF;
             const bool press = e.type == KeyPress;
-            const bool repeat = press && m_keys_down.test(code);
-            m_keys_down.set(code, press);
-            add_key_input(x_key(m_display, e), press, repeat, input);
+            const bool repeat = m_keys_down.note(e.xkey.keycode, press);
+            add_key_input(key_of(m_display, e), press, repeat, input);
             return;
         }
         case ButtonPress:
@@ -397,48 +330,3 @@ void X11Guard::input_event(XEvent& e, std::vector<InputEvent>& input) {
 }
 
 }  // namespace rt
-
-#else
-
-// Without X11 there is no connection to guard with, and no guard is made.
-namespace rt::x11 {
-class Connection {};
-}  // namespace rt::x11
-
-namespace rt {
-std::unique_ptr<X11Guard> X11Guard::open() {
-    return nullptr;
-}
-X11Guard::~X11Guard() = default;
-Rect X11Guard::screen() const {
-    return {};
-}
-void X11Guard::guard(unsigned long, bool, const Rect&, uint64_t) {}
-void X11Guard::stop() {}
-void X11Guard::watch(unsigned long) {}
-std::optional<Rect> X11Guard::window_size(unsigned long) {
-    return std::nullopt;
-}
-std::optional<Point> X11Guard::window_origin(unsigned long) {
-    return std::nullopt;
-}
-XKey X11Guard::key(unsigned, unsigned, bool, unsigned long) {
-    return {};
-}
-bool X11Guard::keys_break_grabs() {
-    return false;
-}
-int X11Guard::fd() const {
-    return -1;
-}
-bool X11Guard::queued() {
-    return false;
-}
-void X11Guard::dispatch(std::vector<InputEvent>&, uint64_t) {}
-std::optional<uint64_t> X11Guard::check_at() const {
-    return std::nullopt;
-}
-void X11Guard::check(uint64_t) {}
-}  // namespace rt
-
-#endif

@@ -26,8 +26,9 @@
 // said once on stderr.
 //
 // The connection, the traps around requests about windows that another
-// program may have destroyed, the backdrop, the invisible pointer, the
-// grabs and the reading of the server's keyboard options are brivel_x11's,
+// program may have destroyed, the keeping of the covering window over its
+// backdrop (x11/cover_keeper.h), the grabs, the questions about windows and
+// the reading of the server's keyboard options are brivel_x11's,
 // as the desktop's watcher has them. Unlike the watcher's, this
 // connection's loss ends the program (exit code 1, Xlib's line on stderr),
 // as the loss of SDL's own connection does: a saver does not run on
@@ -38,7 +39,6 @@
 #include "display/sdl/grab_report.h"
 #include "display/sdl/x11_keys.h"
 
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +52,7 @@ union _XEvent;
 namespace rt {
 namespace x11 {
 class Connection;
+class CoverKeeper;
 }  // namespace x11
 
 class X11Guard {
@@ -118,31 +119,26 @@ private:
     void restore_window();
     void input_event(_XEvent& e, std::vector<InputEvent>& input);
     Point relative(int root_x, int root_y);
-    // Whether the window is the topmost child of the root, and the backdrop
-    // the next one down.
-    bool on_top();
-    void make_backdrop();
-    // Says once what another program did.
-    void tell(int what, const char* text);
+    // Says once what another program did (each kind of change, numbered as
+    // x11::CoverKeeper::Change, once).
+    void tell(unsigned kind, const std::string& text);
 
     std::unique_ptr<x11::Connection> m_x;
     _XDisplay* m_display;
     unsigned long m_root;
+    // The covering window at its place and on top, over the backdrop.
+    std::unique_ptr<x11::CoverKeeper> m_cover_keeper;
     unsigned long m_window = 0;
     bool m_cover = false;
-    Rect m_place;                  // where the covering window belongs
-    unsigned long m_backdrop = 0;  // black, beneath it, over the whole screen
-    unsigned long m_no_cursor = 0;
     bool m_watch_only = false;
     bool m_gone = false;
     bool m_exposed = false;
     Point m_origin;
-    Rect m_screen;  // the screen's size as last covered
     GrabReport m_report;
     uint64_t m_last_check = 0;
     bool m_check_due = false;
-    std::bitset<256> m_keys_down;  // for telling auto-repeat from a press
-    unsigned m_told = 0;           // what tell() said already
+    HeldKeys m_keys_down;
+    unsigned m_told = 0;  // what tell() said already
 };
 
 }  // namespace rt

@@ -5,14 +5,14 @@
 #pragma once
 
 #include "display/display.h"
+#include "kernel/us_keyboard.h"
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-struct _XDisplay;
-union _XEvent;
 
 namespace rt {
 
@@ -24,8 +24,32 @@ struct XKey {
     std::string chars;
 };
 
-// The key of a KeyPress or KeyRelease event of `display`.
-XKey x_key(_XDisplay* display, _XEvent& event);
+// The virtual-key code of a key by its symbols (key_table.h): `first` and
+// `second` the key's own first two (unshifted and shifted, of the first
+// group), `selected` the one that the modifiers held select.
+uint16_t vk_from_x_keysyms(uint32_t first, uint32_t second, uint32_t selected);
+
+// The key of an X key press (or release) by its symbols and its text
+// (UTF-8), as x11/key_symbols.h reads them, with the modifiers held.
+XKey x_key(uint32_t first, uint32_t second, uint32_t selected, std::string_view text, KeyModifiers held, bool press);
+
+// The X keys held down, for telling a press from auto-repeat: with
+// detectable auto-repeat the server sends a key held down as presses alone.
+class HeldKeys {
+public:
+    // Notes a press or a release of `keycode`; true for a press of a key
+    // already down (a repeat).
+    bool note(unsigned keycode, bool press) {
+        const unsigned code = keycode & 0xFF;
+        const bool repeat = press && m_down.test(code);
+        m_down.set(code, press);
+        return repeat;
+    }
+    void clear() { m_down.reset(); }
+
+private:
+    std::bitset<256> m_down;
+};
 
 // The runtime's input for a press (`repeat`: of a key already down) or a
 // release of `key`: a key that types more than one character gives the

@@ -15,12 +15,12 @@
 // A window that moves changes what the mouse positions in it mean: events
 // that were already on their way (the window system reports them relative
 // to the window) still count from where the window was.
-#include "display/sdl/sdl_display.h"
+#include "display/sdl/desktop_windows_session.h"
 
 #include "kernel/codepage.h"
+#include "kernel/say.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace rt {
 namespace {
@@ -39,25 +39,34 @@ SDL_Surface* view_of(const Canvas& pixels) {
 
 }  // namespace
 
-SdlDisplay::Native* SdlDisplay::native_by_sdl_id(Uint32 sdl_id) {
+DesktopWindowsSession::Native* DesktopWindowsSession::native_by_sdl_id(Uint32 sdl_id) {
     for (Native& n : m_natives)
         if (n.window && n.sdl_id == sdl_id) return &n;
     return nullptr;
 }
 
-SdlDisplay::Native* SdlDisplay::native_by_id(uint16_t id) {
+const DesktopWindowsSession::Native* DesktopWindowsSession::native_by_sdl_id(Uint32 sdl_id) const {
+    for (const Native& n : m_natives)
+        if (n.window && n.sdl_id == sdl_id) return &n;
+    return nullptr;
+}
+
+DesktopWindowsSession::Native* DesktopWindowsSession::native_by_id(uint16_t id) {
     for (Native& n : m_natives)
         if (n.window && n.id == id) return &n;
     return nullptr;
 }
 
-bool SdlDisplay::ours(Uint32 sdl_id) const {
-    if (m_window && SDL_GetWindowID(m_window.get()) == sdl_id) return true;
-    return std::any_of(m_natives.begin(), m_natives.end(),
-                       [&](const Native& n) { return n.window && n.sdl_id == sdl_id; });
+WindowRole DesktopWindowsSession::role(Uint32 sdl_id) const {
+    return native_by_sdl_id(sdl_id) ? WindowRole::desktop : WindowRole::none;
 }
 
-void SdlDisplay::expect_focus(Uint32 sdl_id) {
+uint16_t DesktopWindowsSession::window_of(Uint32 sdl_id) const {
+    const Native* n = native_by_sdl_id(sdl_id);
+    return n ? n->id : 0;
+}
+
+void DesktopWindowsSession::expect_focus(Uint32 sdl_id) {
     const uint64_t until = now_ms() + EXPECTED_FOCUS_MS;
     for (Expected& e : m_expected)
         if (e.sdl_id == sdl_id) {
@@ -67,7 +76,7 @@ void SdlDisplay::expect_focus(Uint32 sdl_id) {
     m_expected.push_back({sdl_id, until});
 }
 
-bool SdlDisplay::expected_focus(Uint32 sdl_id) {
+bool DesktopWindowsSession::expected_focus(Uint32 sdl_id) {
     // The window the display gave the focus to last ends what the display
     // set going: gains that were still to come for others will not.
     if (sdl_id == m_focus_target) {
@@ -84,7 +93,8 @@ bool SdlDisplay::expected_focus(Uint32 sdl_id) {
     return true;
 }
 
-void SdlDisplay::arrange_windows(std::span<const TopWindow> windows, uint16_t active) {
+Presentation DesktopWindowsSession::arrange(std::span<const TopWindow> windows, uint16_t active, bool) {
+    m_active_window = active;
     // Back to front, so that windows made together stack as they should
     // and an owner is there before the windows it owns.
     std::vector<Native> next;
@@ -105,28 +115,31 @@ void SdlDisplay::arrange_windows(std::span<const TopWindow> windows, uint16_t ac
     std::reverse(next.begin(), next.end());
     // The focus moves on before the windows left over go, so that the
     // window system tells of the move as one change.
-    if (m_active) focus_active(active, next);
+    if (focus().active) focus_active(active, next);
     for (const Native& gone : m_natives) {
         if (!gone.window) continue;
-        if (m_focus == gone.sdl_id) m_focus = 0;
+        if (focus().window == gone.sdl_id) focus().window = 0;
         std::erase(m_stacking, gone.sdl_id);
-        departed(gone.sdl_id);
+        focus().depart(gone.sdl_id);
     }
     m_natives = std::move(next);
 
     std::vector<Uint32> order;
     for (const Native& n : m_natives) order.push_back(n.sdl_id);
     if (order != m_stacking || m_restack_due) restack();
+    return Presentation::windows;
 }
 
-void SdlDisplay::departed(Uint32 sdl_id) {
-    // Only the last few matter: their focus losses come right after.
-    constexpr size_t KEPT = 8;
-    if (m_departed.size() == KEPT) m_departed.erase(m_departed.begin());
-    m_departed.push_back(sdl_id);
+void DesktopWindowsSession::started() {
+    if (capture_held()) SDL_CaptureMouse(SDL_TRUE);
 }
 
-std::optional<SdlDisplay::Native> SdlDisplay::make_native(const TopWindow& t, const std::vector<Native>& behind) {
+void DesktopWindowsSession::capture_mouse(bool capture) {
+    SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+std::optional<DesktopWindowsSession::Native> DesktopWindowsSession::make_native(const TopWindow& t,
+                                                                                const std::vector<Native>& behind) {
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     // Owned windows have no task-bar entry of their own, as on the platform.
     if (t.owner) flags |= SDL_WINDOW_SKIP_TASKBAR;
@@ -136,7 +149,7 @@ std::optional<SdlDisplay::Native> SdlDisplay::make_native(const TopWindow& t, co
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const std::string title = cp1252_to_utf8(t.title);
     Native n;
-    const int x = m_desktop.x + t.rect.left, y = m_desktop.y + t.rect.top;
+    const int x = desktop().x + t.rect.left, y = desktop().y + t.rect.top;
     n.window.reset(SDL_CreateWindow(title.c_str(), x, y, t.rect.width(), t.rect.height(), flags));
     // A window system that has no popup menus or windows on top of others
     // still has plain windows.
@@ -144,7 +157,7 @@ std::optional<SdlDisplay::Native> SdlDisplay::make_native(const TopWindow& t, co
         n.window.reset(SDL_CreateWindow(title.c_str(), x, y, t.rect.width(), t.rect.height(),
                                         flags & ~Uint32(SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP)));
     if (!n.window) {
-        std::fprintf(stderr, "brivel: cannot open a window: %s\n", SDL_GetError());
+        say(std::string("cannot open a window: ") + SDL_GetError());
         return std::nullopt;
     }
     n.id = t.id;
@@ -164,12 +177,12 @@ std::optional<SdlDisplay::Native> SdlDisplay::make_native(const TopWindow& t, co
     return n;
 }
 
-void SdlDisplay::place(Native& n, const TopWindow& t) {
+void DesktopWindowsSession::place(Native& n, const TopWindow& t) {
     const bool resized = t.rect.width() != n.rect.width() || t.rect.height() != n.rect.height();
     if (resized) SDL_SetWindowSize(n.window.get(), t.rect.width(), t.rect.height());
     if (t.rect.left != n.rect.left || t.rect.top != n.rect.top) {
         const Point was{n.rect.left, n.rect.top};
-        SDL_SetWindowPosition(n.window.get(), m_desktop.x + t.rect.left, m_desktop.y + t.rect.top);
+        SDL_SetWindowPosition(n.window.get(), desktop().x + t.rect.left, desktop().y + t.rect.top);
         // The move has been carried out (SDL waits for it): every mouse
         // event of this window that reached the program by now was meant
         // for the old place.
@@ -200,11 +213,11 @@ void SdlDisplay::place(Native& n, const TopWindow& t) {
     }
 }
 
-void SdlDisplay::show_pixels(Native& n, const TopWindow& t, std::span<const Rect> rects) {
+void DesktopWindowsSession::show_pixels(Native& n, const TopWindow& t, std::span<const Rect> rects) {
     if (!t.pixels) return;
     SDL_Surface* target = SDL_GetWindowSurface(n.window.get());
     if (!target) return;
-    const SurfacePtr source(view_of(*t.pixels));
+    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> source(view_of(*t.pixels), SDL_FreeSurface);
     if (!source) return;
     const Rect whole = t.pixels->bounds();
     const bool all = rects.empty();
@@ -223,22 +236,20 @@ void SdlDisplay::show_pixels(Native& n, const TopWindow& t, std::span<const Rect
     if (failed) n.whole_due = true;
 }
 
-void SdlDisplay::present_window(const TopWindow& window, std::span<const Rect> dirty) {
+void DesktopWindowsSession::present_window(const TopWindow& window, std::span<const Rect> dirty) {
     if (Native* n = native_by_id(window.id)) show_pixels(*n, window, dirty);
 }
 
-void SdlDisplay::drop_natives() {
+DesktopWindowsSession::~DesktopWindowsSession() {
     for (const Native& n : m_natives) {
         if (!n.window) continue;
-        if (m_focus == n.sdl_id) m_focus = 0;
-        departed(n.sdl_id);
+        if (focus().window == n.sdl_id) focus().window = 0;
+        focus().depart(n.sdl_id);
     }
     m_natives.clear();
-    m_stacking.clear();
-    m_expected.clear();
 }
 
-void SdlDisplay::restack() {
+void DesktopWindowsSession::restack() {
     m_stacking.clear();
     for (auto it = m_natives.rbegin(); it != m_natives.rend(); ++it) {
         SDL_RaiseWindow(it->window.get());
@@ -249,19 +260,77 @@ void SdlDisplay::restack() {
     m_restack_due = false;
 }
 
-void SdlDisplay::focus_active(uint16_t active, std::vector<Native>& windows) {
+void DesktopWindowsSession::focus_active(uint16_t active, std::vector<Native>& windows) {
     Native* target = nullptr;
     for (Native& n : windows)
         if (n.window && n.id == active && !n.popup) target = &n;
     for (Native& n : windows)
         if (!target && n.window && !n.popup) target = &n;
-    if (target && m_focus != target->sdl_id) give_focus(target->window.get());
+    if (target && focus().window != target->sdl_id) give_focus(target->window.get());
 }
 
-void SdlDisplay::give_focus(SDL_Window* window) {
-    if (SDL_SetWindowInputFocus(window) != 0) return;
-    m_focus = SDL_GetWindowID(window);
-    m_focus_target = m_focus;
+void DesktopWindowsSession::give_focus(SDL_Window* window) {
+    if (focus().give(window)) m_focus_target = focus().window;
+}
+
+std::optional<Point> DesktopWindowsSession::to_screen(Uint32 sdl_id, int x, int y) {
+    Native* n = native_by_sdl_id(sdl_id);
+    if (!n) return std::nullopt;
+    Point origin{n->rect.left, n->rect.top};
+    if (!n->stale.empty()) {
+        origin = n->stale.front().origin;
+        if (--n->stale.front().events == 0) n->stale.pop_front();
+    }
+    return Point{origin.x + x, origin.y + y};
+}
+
+void DesktopWindowsSession::desktop_window_event(DisplayHost& host, const SDL_WindowEvent& event) {
+    Native* n = native_by_sdl_id(event.windowID);
+    if (!n) return;
+    switch (event.event) {
+        // A window that the desktop gave another size has lost its surface:
+        // the runtime presents everything again.
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (event.data1 != n->rect.width() || event.data2 != n->rect.height()) host.invalidate_screen();
+            return;
+        case SDL_WINDOWEVENT_EXPOSED:
+            n->whole_due = true;
+            return;
+        // A window manager that leaves the focus to the program offers it.
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+            SDL_SetWindowInputFocus(n->window.get());
+            return;
+        default:
+            return;
+    }
+}
+
+void DesktopWindowsSession::focus_gained(DisplayHost& host, Uint32 sdl_id) {
+    const bool expected = expected_focus(sdl_id);
+    // SDL lets go of the mouse capture when the focus moves.
+    if (capture_held()) SDL_CaptureMouse(SDL_TRUE);
+    const Native* n = native_by_sdl_id(sdl_id);
+    if (!n || n->popup || expected) return;
+    // The desktop chose this window, and may have raised it over the
+    // program's own stacking.
+    if (n->id != m_active_window) {
+        InputEvent in;
+        in.kind = InputEvent::Kind::activate;
+        in.window = n->id;
+        host.deliver(in);
+    }
+    if (m_natives.empty() || m_natives.front().sdl_id != sdl_id) m_restack_due = true;
+}
+
+void DesktopWindowsSession::after_events(bool) {
+    for (Native& n : m_natives)
+        if (n.window && n.whole_due) n.whole_due = SDL_UpdateWindowSurface(n.window.get()) != 0;
+}
+
+void DesktopWindowsSession::after_focus() {
+    if (!m_restack_due) return;
+    restack();
+    if (focus().active) focus_active(m_active_window, m_natives);
 }
 
 }  // namespace rt

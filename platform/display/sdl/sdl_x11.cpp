@@ -1,0 +1,116 @@
+#include "display/sdl/sdl_x11.h"
+
+#if BRIVEL_X11
+
+#include "x11/foreign_window.h"
+
+#include <SDL_syswm.h>
+
+namespace rt {
+
+std::optional<X11Window> x11_window_of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    return X11Window{info.info.x11.display, info.info.x11.window};
+}
+
+int x11_fd(const X11Window& window) {
+    return ConnectionNumber(window.display);
+}
+
+std::string x11_window_id(unsigned long window) {
+    return x11::window_id_text(window);
+}
+
+std::optional<unsigned long> x11_parse_window_id(std::string_view text) {
+    return x11::parse_window_id(text);
+}
+
+unsigned long x11_make_host_window(const X11Window& parent, const Rect& area) {
+    return x11::make_host_window(parent.display, parent.window,
+                                 x11::Box{area.left, area.top, area.width(), area.height()});
+}
+
+void x11_destroy_window(const X11Window& parent, unsigned long window) {
+    x11::destroy_window(parent.display, window);
+}
+
+bool x11_set_owner(const X11Window& window, unsigned long owner) {
+    if (!x11::window_exists(window.display, owner)) return false;
+    x11::set_owner(window.display, window.window, owner);
+    return true;
+}
+
+}  // namespace rt
+
+#else
+
+#include "display/sdl/x11_guard.h"
+
+namespace rt {
+
+// Without X11 there is no connection to guard with: X11Guard::open() makes
+// none, and nothing else of it is ever called.
+namespace x11 {
+class Connection {};
+class CoverKeeper {};
+}  // namespace x11
+
+std::unique_ptr<X11Guard> X11Guard::open() {
+    return nullptr;
+}
+X11Guard::~X11Guard() = default;
+Rect X11Guard::screen() const {
+    return {};
+}
+void X11Guard::guard(unsigned long, bool, const Rect&, uint64_t) {}
+void X11Guard::stop() {}
+void X11Guard::watch(unsigned long) {}
+std::optional<Rect> X11Guard::window_size(unsigned long) {
+    return std::nullopt;
+}
+std::optional<Point> X11Guard::window_origin(unsigned long) {
+    return std::nullopt;
+}
+XKey X11Guard::key(unsigned, unsigned, bool, unsigned long) {
+    return {};
+}
+bool X11Guard::keys_break_grabs() {
+    return false;
+}
+int X11Guard::fd() const {
+    return -1;
+}
+bool X11Guard::queued() {
+    return false;
+}
+void X11Guard::dispatch(std::vector<InputEvent>&, uint64_t) {}
+std::optional<uint64_t> X11Guard::check_at() const {
+    return std::nullopt;
+}
+void X11Guard::check(uint64_t) {}
+
+std::optional<X11Window> x11_window_of(SDL_Window*) {
+    return std::nullopt;
+}
+int x11_fd(const X11Window&) {
+    return -1;
+}
+std::string x11_window_id(unsigned long) {
+    return {};
+}
+std::optional<unsigned long> x11_parse_window_id(std::string_view) {
+    return std::nullopt;
+}
+unsigned long x11_make_host_window(const X11Window&, const Rect&) {
+    return 0;
+}
+void x11_destroy_window(const X11Window&, unsigned long) {}
+bool x11_set_owner(const X11Window&, unsigned long) {
+    return false;
+}
+
+}  // namespace rt
+
+#endif
