@@ -58,18 +58,18 @@ std::optional<char32_t> decode_one(std::string_view s, size_t& at) {
 
 }  // namespace
 
-std::variant<std::string, TextError> utf8_text_to_cp1252(std::string_view utf8) {
+Result<std::string> utf8_text_to_cp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t at = 0; at < utf8.size();) {
         const std::optional<char32_t> cp = decode_one(utf8, at);
-        if (!cp) return TextError{"the text is not valid UTF-8"};
-        if (*cp == 0) return TextError{"the text holds a NUL character"};
+        if (!cp) return Failure{"the text is not valid UTF-8"};
+        if (*cp == 0) return Failure{"the text holds a NUL character"};
         const std::optional<uint8_t> b = cp1252_byte(*cp);
         if (!b) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "character U+%04X is not in code page 1252", static_cast<unsigned>(*cp));
-            return TextError{buf};
+            return Failure{buf};
         }
         out.push_back(static_cast<char>(*b));
     }

@@ -5,18 +5,15 @@
 // than the one asked for.
 #pragma once
 
+#include "kernel/result.h"
+
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace rt {
 
-struct TextError {
-    std::string what;
-};
-
 // The code page 1252 bytes of `utf8`, or why it has none. U+0000 is
 // refused too: the programs take their texts zero-terminated.
-std::variant<std::string, TextError> utf8_text_to_cp1252(std::string_view utf8);
+Result<std::string> utf8_text_to_cp1252(std::string_view utf8);
 
 }  // namespace rt

@@ -34,8 +34,7 @@ std::vector<char> command_line(int argc, char** argv) {
         if (i > 1) line += ' ';
         line += argv[i];
     }
-    auto converted = utf8_text_to_cp1252(line);
-    if (auto* text = std::get_if<std::string>(&converted)) line = *text;
+    line = utf8_text_to_cp1252(line).value_or(line);
     return {line.begin(), line.end()};
 }
 

@@ -295,8 +295,8 @@ TEST(HeadlessText, ReadsBackWhatTheCodePageWrites) {
     for (int b = 1; b < 256; ++b) {
         const std::string byte(1, char(b));
         const auto back = rt::utf8_text_to_cp1252(rt::cp1252_to_utf8(byte));
-        ASSERT_TRUE(std::holds_alternative<std::string>(back)) << b;
-        EXPECT_EQ(std::get<std::string>(back), byte) << b;
+        ASSERT_TRUE(back.ok()) << b;
+        EXPECT_EQ(*back, byte) << b;
     }
 }
 

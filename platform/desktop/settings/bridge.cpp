@@ -70,9 +70,7 @@ int run_settings(const std::filesystem::path& dir, std::ostream& err) {
     for (const Saver& s : *savers) {
         // The names come from the modules in the program's code page, so
         // they go back into it.
-        auto name = utf8_text_to_cp1252(s.name);
-        const std::string* cp1252 = std::get_if<std::string>(&name);
-        bridge.savers.push_back({cp1252 ? *cp1252 : s.name, absolute_file(s.file)});
+        bridge.savers.push_back({utf8_text_to_cp1252(s.name).value_or(s.name), absolute_file(s.file)});
     }
     err.flush();
     char name[] = "brivel-desktop";

@@ -83,12 +83,12 @@ bool parse_chord(const std::string& s, Chord& chord, std::string& error) {
 }
 
 bool parse_text(const std::string& s, std::string& out, std::string& error) {
-    auto converted = utf8_text_to_cp1252(s);
-    if (auto* e = std::get_if<TextError>(&converted)) {
-        error = e->what;
+    Result<std::string> converted = utf8_text_to_cp1252(s);
+    if (!converted) {
+        error = converted.why();
         return false;
     }
-    out = std::move(std::get<std::string>(converted));
+    out = std::move(*converted);
     return true;
 }
 

@@ -37,8 +37,8 @@ std::string cp1252_chars(std::string_view text) {
         const size_t n = std::min(sequence_length(static_cast<unsigned char>(text[at])), text.size() - at);
         const auto converted = utf8_text_to_cp1252(text.substr(at, n));
         at += n;
-        if (const std::string* s = std::get_if<std::string>(&converted); s && s->size() == 1)
-            if (!is_control(static_cast<uint8_t>((*s)[0]))) out += *s;
+        if (converted && converted->size() == 1)
+            if (!is_control(static_cast<uint8_t>((*converted)[0]))) out += *converted;
     }
     return out;
 }
