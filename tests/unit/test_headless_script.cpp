@@ -330,19 +330,26 @@ TEST(HeadlessQuoting, SplitsArguments) {
          {"profile", "Screen Saver.Brivel Saver", "PWProtected", "1"}},
     };
     for (const auto& [line, expected] : cases) {
-        std::vector<std::string> args;
-        std::string error;
-        EXPECT_TRUE(rt::script::split_arguments(line, args, error)) << line << ": " << error;
-        EXPECT_EQ(args, expected) << line;
+        const rt::Result<std::vector<std::string>> args = rt::script::split_arguments(line);
+        if (!args) {
+            ADD_FAILURE() << line << ": " << args.why();
+            continue;
+        }
+        EXPECT_EQ(*args, expected) << line;
     }
 }
 
 TEST(HeadlessQuoting, RefusesBrokenQuotes) {
-    for (const char* line : {R"(type "abc)", R"(type "a\nb")", R"(type "a"b)", R"(type "ends with \")"}) {
-        std::vector<std::string> args;
-        std::string error;
-        EXPECT_FALSE(rt::script::split_arguments(line, args, error)) << line;
-        EXPECT_FALSE(error.empty()) << line;
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(type "abc)", "a quoted argument has no closing quote"},
+        {R"(type "ends with \")", "a quoted argument has no closing quote"},
+        {R"(type "a\nb")", R"(a backslash in a quoted argument must be followed by " or \)"},
+        {R"(type "a"b)", "a closing quote must be followed by a blank or the end of the line"},
+    };
+    for (const auto& [line, why] : cases) {
+        const rt::Result<std::vector<std::string>> args = rt::script::split_arguments(line);
+        ASSERT_FALSE(args) << line;
+        EXPECT_EQ(args.why(), why) << line;
     }
 }
 
