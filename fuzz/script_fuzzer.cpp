@@ -40,23 +40,22 @@ void check_texts(const rt::script::Command& command) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> args;
     while (!input.empty()) {
         const std::size_t nl = input.find('\n');
         const std::string_view line = input.substr(0, nl);
         input = nl == std::string_view::npos ? std::string_view{} : input.substr(nl + 1);
 
-        rt::script::ParsedLine parsed = rt::script::parse_line(line);
-        check(!(parsed.command && !parsed.error.empty()), "a line is both a command and an error");
-        if (parsed.command) check_texts(*parsed.command);
+        const rt::Result<std::optional<rt::script::Command>> parsed = rt::script::parse_line(line);
+        if (parsed && *parsed) check_texts(**parsed);
+        check(parsed || !parsed.why().empty(), "a line that cannot be read has no reason");
 
         // The reader drops the CR of a CR LF line end before it splits.
         std::string_view body = line;
         if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
-        std::string error;
-        if (!rt::script::split_arguments(body, args, error)) {
-            check(!error.empty(), "a line that cannot be split has no reason");
-            check(!parsed.command, "a line that cannot be split is a command");
+        const rt::Result<std::vector<std::string>> args = rt::script::split_arguments(body);
+        if (!args) {
+            check(!args.why().empty(), "a line that cannot be split has no reason");
+            check(!(parsed && *parsed), "a line that cannot be split is a command");
         }
     }
     return 0;

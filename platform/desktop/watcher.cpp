@@ -459,13 +459,12 @@ int Watcher::run() {
 }  // namespace
 
 int run_watch(const std::filesystem::path& windir, std::ostream& err) {
-    std::string error;
-    bool no_server = false;
-    const std::unique_ptr<XIdle> x = XIdle::open(error, no_server);
-    if (!x) {
-        rt::say(err, error);
-        return no_server ? NO_X_SERVER : FAILED;
+    const Result<std::unique_ptr<XIdle>, XIdle::Refusal> opened = XIdle::open();
+    if (!opened) {
+        rt::say(err, opened.why());
+        return opened.failure().no_server ? NO_X_SERVER : FAILED;
     }
+    const std::unique_ptr<XIdle>& x = *opened;
     const WatchLock lock(x->name(), err);
     if (lock.result() == WatchLock::TAKEN_BY_OTHER) {
         rt::say(err, "a watcher already runs on the display " + x->name());

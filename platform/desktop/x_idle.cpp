@@ -9,27 +9,17 @@
 
 namespace rt::desktop {
 
-std::unique_ptr<XIdle> XIdle::open(std::string& error, bool& no_server) {
-    no_server = true;
+Result<std::unique_ptr<XIdle>, XIdle::Refusal> XIdle::open() {
     const std::optional<std::string> name = environment::value(environment::X_DISPLAY);
-    if (!name) {
-        error = "no X display (DISPLAY is not set)";
-        return nullptr;
-    }
+    if (!name) return Refusal{"no X display (DISPLAY is not set)", true};
     std::unique_ptr<XIdle> idle(new XIdle);
     idle->m_name = *name;
     idle->m_connection = x11::Connection::open(*name);
-    if (!idle->m_connection) {
-        error = "cannot open the X display " + *name;
-        return nullptr;
-    }
-    no_server = false;
+    if (!idle->m_connection) return Refusal{"cannot open the X display " + *name, true};
     Display* display = idle->display();
     int error_base = 0;
-    if (!XScreenSaverQueryExtension(display, &idle->m_event_base, &error_base)) {
-        error = "the X server of " + *name + " has no MIT-SCREEN-SAVER extension";
-        return nullptr;
-    }
+    if (!XScreenSaverQueryExtension(display, &idle->m_event_base, &error_base))
+        return Refusal{"the X server of " + *name + " has no MIT-SCREEN-SAVER extension", false};
     Saved& s = idle->m_saved;
     XGetScreenSaver(display, &s.timeout, &s.interval, &s.prefer_blanking, &s.allow_exposures);
     idle->listen();

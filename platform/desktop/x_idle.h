@@ -14,6 +14,7 @@
 // calls reconnect(), which opens a new one and sets the delay on it again.
 #pragma once
 
+#include "kernel/result.h"
 #include "x11/connection.h"
 
 #include <memory>
@@ -27,9 +28,15 @@ namespace rt::desktop {
 
 class XIdle {
 public:
-    // The display of DISPLAY, or null with `error` saying why and
-    // `no_server` telling whether there was no X server to talk to at all.
-    static std::unique_ptr<XIdle> open(std::string& error, bool& no_server);
+    // Why the display could not be watched, and whether that is because
+    // there was no X server to talk to at all (DISPLAY unset, or none
+    // answering there) rather than one without the extension.
+    struct Refusal {
+        std::string why;
+        bool no_server = false;
+    };
+    // The display of DISPLAY, or why not.
+    static Result<std::unique_ptr<XIdle>, Refusal> open();
     ~XIdle();
     XIdle(const XIdle&) = delete;
     XIdle& operator=(const XIdle&) = delete;

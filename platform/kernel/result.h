@@ -8,11 +8,16 @@
 //     rt::Result<int> r = parse(text);
 //     if (!r) { rt::say(r.why()); return 1; }
 //     use(*r);
+//
+// A caller that must tell one kind of failure from another gets a failure
+// type of its own as the second argument, Result<T, E>: any type with a
+// `why` line, and whatever more it says (E defaults to Failure).
 #pragma once
 
 #include <cassert>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -25,11 +30,13 @@ struct Failure {
 
 inline Failure fail(std::string why) { return Failure{std::move(why)}; }
 
-template <typename T>
+template <typename T, typename E = Failure>
 class [[nodiscard]] Result {
+    static_assert(!std::is_same_v<T, E>, "a value and a failure of one type could not be told apart");
+
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    Result(Failure failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
+    Result(E failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -43,26 +50,26 @@ public:
 
     // The reason; only of a result that is not ok().
     const std::string& why() const { assert(!ok()); return std::get<1>(m_state).why; }
-    const Failure& failure() const { assert(!ok()); return std::get<1>(m_state); }
+    const E& failure() const { assert(!ok()); return std::get<1>(m_state); }
 
 private:
-    std::variant<T, Failure> m_state;
+    std::variant<T, E> m_state;
 };
 
 // An operation with nothing to give back but whether it worked.
-template <>
-class [[nodiscard]] Result<void> {
+template <typename E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Failure failure) : m_failure(std::move(failure)) {}
+    Result(E failure) : m_failure(std::move(failure)) {}
 
     bool ok() const { return !m_failure; }
     explicit operator bool() const { return ok(); }
     const std::string& why() const { assert(!ok()); return m_failure->why; }
-    const Failure& failure() const { assert(!ok()); return *m_failure; }
+    const E& failure() const { assert(!ok()); return *m_failure; }
 
 private:
-    std::optional<Failure> m_failure;
+    std::optional<E> m_failure;
 };
 
 // (Xlib's header defines Status as a macro: a file that includes it writes

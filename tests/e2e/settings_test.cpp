@@ -3,9 +3,7 @@
 // display's own over it, and stops with the dialog; Setup's dialog is owned
 // by the settings window.
 #include "e2e/saver_fixture.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "e2e/x11_screenshot.h"
 
 #include <fstream>
 #include <thread>
@@ -14,63 +12,6 @@ using namespace std::chrono_literals;
 
 namespace e2e {
 namespace {
-
-// One connection of the test's own for what the window system knows.
-class XFacts {
-public:
-    explicit XFacts(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
-    ~XFacts() {
-        if (m_display) XCloseDisplay(m_display);
-    }
-    XFacts(const XFacts&) = delete;
-    XFacts& operator=(const XFacts&) = delete;
-    bool ok() const { return m_display != nullptr; }
-
-    // The children of `window` that are mapped, with their place on the screen.
-    std::vector<XWindowInfo> mapped_children(unsigned long window) {
-        std::vector<XWindowInfo> found;
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, window, &root, &parent, &children, &count)) return found;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable) continue;
-            int x = 0, y = 0;
-            ::Window child = 0;
-            XTranslateCoordinates(m_display, children[i], root, 0, 0, &x, &y, &child);
-            found.push_back({children[i], x, y, a.width, a.height, false});
-        }
-        if (children) XFree(children);
-        return found;
-    }
-    unsigned long transient_for(unsigned long window) {
-        ::Window owner = 0;
-        return XGetTransientForHint(m_display, window, &owner) ? owner : 0;
-    }
-    // The top-level client windows with this title (below a window
-    // manager's frames).
-    std::vector<unsigned long> windows_named(const std::string& title) {
-        std::vector<unsigned long> found;
-        collect(DefaultRootWindow(m_display), title, found);
-        return found;
-    }
-
-private:
-    void collect(::Window w, const std::string& title, std::vector<unsigned long>& found) {
-        char* name = nullptr;
-        if (XFetchName(m_display, w, &name) && name) {
-            if (title == name) found.push_back(w);
-            XFree(name);
-        }
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, w, &root, &parent, &children, &count)) return;
-        for (unsigned i = 0; i < count; ++i) collect(children[i], title, found);
-        if (children) XFree(children);
-    }
-
-    ::Display* m_display;
-};
 
 // How many pixels of the rectangle are not black.
 size_t lit_pixels(const Image& shot, const XWindowInfo& r) {
@@ -135,7 +76,7 @@ protected:
 
 TEST_F(SettingsOnXvfb, TheChosenSaverRunsInTheMonitorAndSetupsDialogIsOwnedByTheSettings) {
     start_window_manager();
-    XFacts x(m_screen->name());
+    XConnection x(m_screen->name());
     ASSERT_TRUE(x.ok());
     start_settings();
 
@@ -149,7 +90,7 @@ TEST_F(SettingsOnXvfb, TheChosenSaverRunsInTheMonitorAndSetupsDialogIsOwnedByThe
     // The monitor's screen: a window of the display over the dialog, in
     // which the bouncing saver draws and moves.
     const std::optional<XWindowInfo> screen = wait_for([&]() -> std::optional<XWindowInfo> {
-        const std::vector<XWindowInfo> children = x.mapped_children(*dialog);
+        const std::vector<XWindowInfo> children = x.shown_children(*dialog);
         if (children.size() != 1) return std::nullopt;
         return children.front();
     });
@@ -187,7 +128,7 @@ TEST_F(SettingsOnXvfb, TheChosenSaverRunsInTheMonitorAndSetupsDialogIsOwnedByThe
 
     // Closing the settings ends the preview.
     const std::optional<XWindowInfo> again = wait_for([&]() -> std::optional<XWindowInfo> {
-        const std::vector<XWindowInfo> children = x.mapped_children(*dialog);
+        const std::vector<XWindowInfo> children = x.shown_children(*dialog);
         if (children.size() != 1 || !saver_in_window_runs(children.front().id)) return std::nullopt;
         return children.front();
     });

@@ -37,6 +37,16 @@ int tolerate_errors(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+// The children of `window`, bottom to top; none when it is gone.
+std::vector<::Window> children_of(Display* display, ::Window window) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return {};
+    std::vector<::Window> found(children, children + count);
+    if (children) XFree(children);
+    return found;
+}
+
 }  // namespace
 
 XConnection::XConnection(const std::string& name) : m_display(XOpenDisplay(name.c_str())) {
@@ -50,17 +60,31 @@ XConnection::~XConnection() {
 std::vector<XWindowInfo> XConnection::shown_windows() {
     std::vector<XWindowInfo> shown;
     if (!m_display) return shown;
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return shown;
-    for (unsigned i = 0; i < count; ++i) {
+    for (const ::Window child : children_of(m_display, DefaultRootWindow(m_display))) {
         XWindowAttributes a;
-        if (children[i] == m_own || !XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable)
-            continue;
-        shown.push_back({children[i], a.x, a.y, a.width, a.height, a.override_redirect != 0});
+        if (child == m_own || !XGetWindowAttributes(m_display, child, &a) || a.map_state != IsViewable) continue;
+        shown.push_back({child, a.x, a.y, a.width, a.height, a.override_redirect != 0});
     }
-    if (children) XFree(children);
     return shown;
+}
+
+std::vector<XWindowInfo> XConnection::shown_children(unsigned long window) {
+    std::vector<XWindowInfo> shown;
+    if (!m_display) return shown;
+    for (const ::Window child : children_of(m_display, window)) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_display, child, &a) || a.map_state != IsViewable) continue;
+        int x = 0, y = 0;
+        ::Window below = 0;
+        XTranslateCoordinates(m_display, child, DefaultRootWindow(m_display), 0, 0, &x, &y, &below);
+        shown.push_back({child, x, y, a.width, a.height, false});
+    }
+    return shown;
+}
+
+unsigned long XConnection::transient_for(unsigned long window) {
+    ::Window owner = 0;
+    return m_display && XGetTransientForHint(m_display, window, &owner) ? owner : 0;
 }
 
 bool XConnection::paint_desktop(Rgb colour) {
@@ -164,11 +188,7 @@ void collect_named(Display* display, ::Window window, const std::string& name, s
         if (name == text) found.push_back(window);
         XFree(text);
     }
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
-    for (unsigned i = 0; i < count; ++i) collect_named(display, children[i], name, found);
-    if (children) XFree(children);
+    for (const ::Window child : children_of(display, window)) collect_named(display, child, name, found);
 }
 
 }  // namespace

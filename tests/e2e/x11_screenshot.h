@@ -41,6 +41,11 @@ public:
     // The root window's children that are shown, bottom to top; this
     // connection's own windows left out.
     std::vector<XWindowInfo> shown_windows();
+    // The children of `window` that are shown, bottom to top, with their
+    // place on the screen; and the window `window` is transient for (0 for
+    // none).
+    std::vector<XWindowInfo> shown_children(unsigned long window);
+    unsigned long transient_for(unsigned long window);
     // Paints the root window in `colour`, as a desktop's background.
     bool paint_desktop(Rgb colour);
     // Asks a window to close, as a window manager's close button does

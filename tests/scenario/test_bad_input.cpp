@@ -8,6 +8,7 @@
 #include "support/dumps.h"
 #include "support/exit_codes.h"
 #include "support/scenario.h"
+#include "support/scoped_environment.h"
 #include "support/unwritable_folder.h"
 
 #include "scrnsave.h"
@@ -53,28 +54,6 @@ unsigned mode_of(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
-
-// Points this process's profile functions at a scenario's Windows
-// directory for as long as it lives.
-class InProcessWindir {
-public:
-    explicit InProcessWindir(const fs::path& dir) {
-        const char* old = std::getenv("BRIVEL_WINDIR");
-        if (old) m_old = old;
-        ::setenv("BRIVEL_WINDIR", dir.c_str(), 1);
-    }
-    ~InProcessWindir() {
-        if (m_old)
-            ::setenv("BRIVEL_WINDIR", m_old->c_str(), 1);
-        else
-            ::unsetenv("BRIVEL_WINDIR");
-    }
-    InProcessWindir(const InProcessWindir&) = delete;
-    InProcessWindir& operator=(const InProcessWindir&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
 
 // ---- Settings files ----
 
@@ -149,7 +128,8 @@ TEST_P(BadFiles, ReadAndWrittenThroughTheProfileFunctions) {
     const BadFile& c = GetParam();
     Scenario s;
     s.write_ini(c.ini);
-    InProcessWindir windir(s.windir());
+    // This process's profile functions read the scenario's Windows directory.
+    test_support::ScopedEnvironment windir("BRIVEL_WINDIR", s.windir().c_str());
 
     EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Brivel Saver", "PWProtected", 0, "control.ini"), c.flag);
     char stored[PASSWORDBUF + 1];

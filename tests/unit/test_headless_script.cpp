@@ -8,6 +8,7 @@
 #include "kernel/utf8_to_cp1252.h"
 #include "kernel/us_keyboard.h"
 #include "kernel/codepage.h"
+#include "support/scoped_environment.h"
 
 #include <windows.h>
 
@@ -329,19 +330,26 @@ TEST(HeadlessQuoting, SplitsArguments) {
          {"profile", "Screen Saver.Brivel Saver", "PWProtected", "1"}},
     };
     for (const auto& [line, expected] : cases) {
-        std::vector<std::string> args;
-        std::string error;
-        EXPECT_TRUE(rt::script::split_arguments(line, args, error)) << line << ": " << error;
-        EXPECT_EQ(args, expected) << line;
+        const rt::Result<std::vector<std::string>> args = rt::script::split_arguments(line);
+        if (!args) {
+            ADD_FAILURE() << line << ": " << args.why();
+            continue;
+        }
+        EXPECT_EQ(*args, expected) << line;
     }
 }
 
 TEST(HeadlessQuoting, RefusesBrokenQuotes) {
-    for (const char* line : {R"(type "abc)", R"(type "a\nb")", R"(type "a"b)", R"(type "ends with \")"}) {
-        std::vector<std::string> args;
-        std::string error;
-        EXPECT_FALSE(rt::script::split_arguments(line, args, error)) << line;
-        EXPECT_FALSE(error.empty()) << line;
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(type "abc)", "a quoted argument has no closing quote"},
+        {R"(type "ends with \")", "a quoted argument has no closing quote"},
+        {R"(type "a\nb")", R"(a backslash in a quoted argument must be followed by " or \)"},
+        {R"(type "a"b)", "a closing quote must be followed by a blank or the end of the line"},
+    };
+    for (const auto& [line, why] : cases) {
+        const rt::Result<std::vector<std::string>> args = rt::script::split_arguments(line);
+        ASSERT_FALSE(args) << line;
+        EXPECT_EQ(args.why(), why) << line;
     }
 }
 
@@ -500,26 +508,10 @@ TEST(HeadlessDisplay, CountsWhatIsPresentedAndRecordsTheCursor) {
 
 // --- Made from the environment -------------------------------------------
 
+// Each test starts with neither variable set, and leaves them as it found them.
 class HeadlessEnvironment : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"BRIVEL_SCREEN", "BRIVEL_SCRIPT"}) {
-            const char* v = std::getenv(name);
-            m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-            ::unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test_support::ScopedEnvironment m_env{{"BRIVEL_SCREEN", nullptr}, {"BRIVEL_SCRIPT", nullptr}};
 };
 
 TEST_F(HeadlessEnvironment, ScreenSizeAndScriptFile) {
@@ -532,8 +524,8 @@ TEST_F(HeadlessEnvironment, ScreenSizeAndScriptFile) {
 
     const auto dir = fresh_dir("env");
     std::ofstream(dir / "script.txt") << "move 1 2\r\n";
-    ::setenv("BRIVEL_SCREEN", "800x600", 1);
-    ::setenv("BRIVEL_SCRIPT", (dir / "script.txt").c_str(), 1);
+    m_env.set("BRIVEL_SCREEN", "800x600");
+    m_env.set("BRIVEL_SCRIPT", (dir / "script.txt").c_str());
     display = rt::open_headless_display();
     ASSERT_TRUE(display);
     EXPECT_EQ(display->width(), 800);
@@ -546,7 +538,7 @@ TEST_F(HeadlessEnvironment, ScreenSizeAndScriptFile) {
 
 TEST_F(HeadlessEnvironment, RefusesAMalformedScreenSize) {
     for (const char* value : {"640", "0x480", "640x", "x480", "-1x5", "640x480x3", "64 0x480", "40000x10"}) {
-        ::setenv("BRIVEL_SCREEN", value, 1);
+        m_env.set("BRIVEL_SCREEN", value);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(rt::open_headless_display(), nullptr) << value;
         const std::string err = ::testing::internal::GetCapturedStderr();
@@ -561,7 +553,7 @@ TEST_F(HeadlessEnvironment, RefusesAMalformedScreenSize) {
 TEST_F(HeadlessEnvironment, TheSdlDisplayRefusesTheSameSizesInItsOwnWords) {
     for (const std::string value : {"8193x600", "600x8193", "32767x1", "-1x5", "640x"}) {
         SCOPED_TRACE(value);
-        ::setenv("BRIVEL_SCREEN", value.c_str(), 1);
+        m_env.set("BRIVEL_SCREEN", value);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(rt::open_sdl_display(), nullptr);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -578,7 +570,7 @@ TEST_F(HeadlessEnvironment, TheSdlDisplayRefusesTheSameSizesInItsOwnWords) {
 }
 
 TEST_F(HeadlessEnvironment, RefusesAScriptFileItCannotRead) {
-    ::setenv("BRIVEL_SCRIPT", "/nonexistent-brivel-dir/script", 1);
+    m_env.set("BRIVEL_SCRIPT", "/nonexistent-brivel-dir/script");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(rt::open_headless_display(), nullptr);
     const std::string err = ::testing::internal::GetCapturedStderr();

@@ -4,6 +4,7 @@
 // headless runtime.
 #include "kernel/environment.h"
 #include "runtime_fixture.h"
+#include "support/scoped_environment.h"
 #include "user/help_file.h"
 #include "user/help_lookup.h"
 #include "user/help_window.h"
@@ -171,7 +172,6 @@ TEST(HelpFile, TheShippedControlHlpExplainsThePassword) {
 
 class Help : public RuntimeTest {
 protected:
-    ~Help() override { unsetenv(rt::environment::HELP_FAILS); }
 
     json dump() { return json::parse(runtime().user().dump_state()); }
     // The help windows of a dump.
@@ -297,12 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Help, TheFailureHookKeepsTheWindowFromOpening) {
-    setenv(rt::environment::HELP_FAILS, "1", 1);
+    test_support::ScopedEnvironment hook(rt::environment::HELP_FAILS, "1");
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_CONTENTS, 0), 0);
     EXPECT_TRUE(help_windows().empty());
     EXPECT_EQ(WinHelp(0, "control.hlp", HELP_QUIT, 0), TRUE) << "there is always nothing left to close";
-    setenv(rt::environment::HELP_FAILS, "0", 1);
+    hook.set(rt::environment::HELP_FAILS, "0");
     EXPECT_NE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000), 0);
     EXPECT_EQ(help_windows().size(), 1u);
 }

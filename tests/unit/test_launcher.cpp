@@ -5,6 +5,7 @@
 #include "desktop/launcher.h"
 #include "desktop/restart_pause.h"
 #include "desktop/saver_programs.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -177,19 +178,17 @@ TEST_F(Launcher, AProgramThatCannotBeRunIsToldWhyByTheExecsErrno) {
 }
 
 TEST_F(Launcher, TheProgramGetsItsSwitchAndTheEnvironmentAsked) {
-    ::setenv("LAUNCH_KEEP", "kept", 1);
-    ::setenv("LAUNCH_DROP", "dropped", 1);
-    ::setenv("LAUNCH_SET", "inherited", 1);
-    Launch env = acting("env");
-    env.unset = {"LAUNCH_DROP", "LAUNCH_DRO"};
-    env.set.emplace_back("LAUNCH_SET", "given");
-    EXPECT_EQ(run(env), "kept|unset|given|1");
-    // A name that only begins like a variable's takes nothing out.
-    env.unset = {"LAUNCH_DRO", "LAUNCH_DROPPED"};
-    EXPECT_EQ(run(env), "kept|dropped|given|1");
-    ::unsetenv("LAUNCH_KEEP");
-    ::unsetenv("LAUNCH_DROP");
-    ::unsetenv("LAUNCH_SET");
+    {
+        const test_support::ScopedEnvironment inherited{
+            {"LAUNCH_KEEP", "kept"}, {"LAUNCH_DROP", "dropped"}, {"LAUNCH_SET", "inherited"}};
+        Launch env = acting("env");
+        env.unset = {"LAUNCH_DROP", "LAUNCH_DRO"};
+        env.set.emplace_back("LAUNCH_SET", "given");
+        EXPECT_EQ(run(env), "kept|unset|given|1");
+        // A name that only begins like a variable's takes nothing out.
+        env.unset = {"LAUNCH_DRO", "LAUNCH_DROPPED"};
+        EXPECT_EQ(run(env), "kept|dropped|given|1");
+    }
 
     EXPECT_EQ(run(acting("args")), "1:/s");
     Launch configure = acting("args");

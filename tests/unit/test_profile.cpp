@@ -24,6 +24,7 @@
 #include "kernel/profile.h"
 #include "kernel/profile_file.h"
 #include "kernel/windows_dir.h"
+#include "support/scoped_environment.h"
 #include "support/unwritable_folder.h"
 
 namespace fs = std::filesystem;
@@ -246,37 +247,13 @@ TEST(Profile, NumbersAreAllTheLeadingDigits) {
 
 // ---- The Windows API over files ----
 
-// Sets environment variables for one test and puts them back afterwards.
-class EnvGuard {
-public:
-    EnvGuard() {
-        for (const char* name : NAMES) {
-            const char* value = std::getenv(name);
-            m_saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
-    }
-    ~EnvGuard() {
-        for (std::size_t i = 0; i < m_saved.size(); ++i) set(NAMES[i], m_saved[i] ? m_saved[i]->c_str() : nullptr);
-    }
-    static void set(const char* name, const char* value) {
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-
-private:
-    static constexpr const char* NAMES[] = {"BRIVEL_WINDIR", "XDG_CONFIG_HOME", "HOME"};
-    std::vector<std::optional<std::string>> m_saved;
-};
-
 class ProfileFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "brivel-profile-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
-        EnvGuard::set("BRIVEL_WINDIR", m_root.c_str());
+        m_env.set("BRIVEL_WINDIR", m_root.c_str());
     }
     void TearDown() override {
         test_support::set_immutable(m_root, false);
@@ -312,7 +289,7 @@ protected:
         return names;
     }
 
-    EnvGuard m_env;
+    test_support::ScopedEnvironment m_env;
     fs::path m_root;
 };
 
@@ -410,7 +387,7 @@ TEST_F(ProfileFiles, WriteCreatesAPrivateFile) {
 
 TEST_F(ProfileFiles, WriteMakesTheWindowsDirectoryOnlyWhenItMust) {
     fs::path windir = m_root / "config" / "brivel";
-    EnvGuard::set("BRIVEL_WINDIR", windir.c_str());
+    m_env.set("BRIVEL_WINDIR", windir.c_str());
     EXPECT_EQ(read_string("A", "k", "d"), "d");
     EXPECT_TRUE(WritePrivateProfileString("A", "k", nullptr, "control.ini"));  // nothing to remove
     EXPECT_FALSE(fs::exists(m_root / "config"));
@@ -601,7 +578,7 @@ TEST_F(ProfileFiles, BadArgumentsFailOrGiveTheDefault) {
 // ---- The Windows directory ----
 
 TEST(WindowsDirectory, FollowsTheEnvironment) {
-    EnvGuard guard;
+    test_support::ScopedEnvironment env;
     struct Case {
         const char* windir;
         const char* xdg;
@@ -617,12 +594,12 @@ TEST(WindowsDirectory, FollowsTheEnvironment) {
         {nullptr, nullptr, "/home/u", "/home/u/.config/brivel"},
     };
     for (const Case& c : cases) {
-        EnvGuard::set("BRIVEL_WINDIR", c.windir);
-        EnvGuard::set("XDG_CONFIG_HOME", c.xdg);
-        EnvGuard::set("HOME", c.home);
+        env.set("BRIVEL_WINDIR", c.windir);
+        env.set("XDG_CONFIG_HOME", c.xdg);
+        env.set("HOME", c.home);
         EXPECT_EQ(rt::windows_directory(), fs::path(c.expected));
     }
-    EnvGuard::set("BRIVEL_WINDIR", "/srv/win");
+    env.set("BRIVEL_WINDIR", "/srv/win");
     EXPECT_EQ(rt::resolve_profile_path("control.ini"), fs::path("/srv/win/control.ini"));
     EXPECT_EQ(rt::resolve_profile_path("/etc/x.ini"), fs::path("/etc/x.ini"));
     EXPECT_EQ(rt::resolve_profile_path("sub/x.ini"), fs::path("sub/x.ini"));
@@ -630,8 +607,8 @@ TEST(WindowsDirectory, FollowsTheEnvironment) {
 }
 
 TEST(WindowsDirectory, GetWindowsDirectoryCopiesOrAsksForRoom) {
-    EnvGuard guard;
-    EnvGuard::set("BRIVEL_WINDIR", "/srv/win");
+    test_support::ScopedEnvironment env;
+    env.set("BRIVEL_WINDIR", "/srv/win");
     char buffer[16];
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), 8);

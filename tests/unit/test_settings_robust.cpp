@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "kernel/profile_report.h"
+#include "support/scoped_environment.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -341,17 +342,14 @@ TEST_F(SettingsFolder, AFileThatMayNotBeReadIsSaidToBeDeniedPermission) {
 // directory too; a replaced file keeps its mode, and, when root writes it,
 // its owner.
 TEST_F(SettingsFolder, ModesDoNotDependOnTheUmaskAndAReplacedFileKeepsItsOwner) {
-    const char* saved = std::getenv("BRIVEL_WINDIR");
-    const std::string saved_windir = saved ? saved : "";
     const fs::path windir = m_dir / "new" / "brivel";
-    ::setenv("BRIVEL_WINDIR", windir.c_str(), 1);
-    mode_t old_mask = ::umask(0);
-    BOOL written = WritePrivateProfileString("Screen Saver.Brivel Saver", "PWProtected", "1", "control.ini");
-    ::umask(old_mask);
-    if (saved)
-        ::setenv("BRIVEL_WINDIR", saved_windir.c_str(), 1);
-    else
-        ::unsetenv("BRIVEL_WINDIR");
+    BOOL written;
+    {
+        test_support::ScopedEnvironment env("BRIVEL_WINDIR", windir.c_str());
+        mode_t old_mask = ::umask(0);
+        written = WritePrivateProfileString("Screen Saver.Brivel Saver", "PWProtected", "1", "control.ini");
+        ::umask(old_mask);
+    }
     ASSERT_TRUE(written);
     EXPECT_EQ(mode_of(m_dir / "new"), 0700u);
     EXPECT_EQ(mode_of(windir), 0700u);

@@ -5,6 +5,8 @@
 // run with its code.
 #include "runtime/startup.h"
 
+#include "support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,7 @@
 namespace {
 
 using ::testing::ExitedWithCode;
+using test_support::ScopedEnvironment;
 
 // Nothing between the throw and this frame catches, as nothing would
 // between a run-time call that fails and the start-up code.
@@ -48,33 +50,12 @@ TEST(Startup, AFatalRunTimeErrorEndsThroughTheFatalExitWithCode255) {
             << c.text;
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 TEST(Startup, ATaskWithoutADisplayEndsWithCode255AndOnlyTheRuntimeSaysWhy) {
     char name[] = "brivel", saver[] = "/s";
     char* argv[] = {name, saver, nullptr};
     const std::terminate_handler before = std::get_terminate();
     {
-        ScopedEnv display("BRIVEL_DISPLAY", "nowhere");
+        ScopedEnvironment display("BRIVEL_DISPLAY", "nowhere");
         ::testing::internal::CaptureStderr();
         const int code = rt::run_program(2, argv);
         const std::string err = ::testing::internal::GetCapturedStderr();
@@ -115,9 +96,9 @@ TEST(Startup, AScriptThatEndsUnderTheProgramGivesItsCodeBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         std::ofstream(dir / "script.txt") << c.script;
-        ScopedEnv display("BRIVEL_DISPLAY", "headless");
-        ScopedEnv script("BRIVEL_SCRIPT", (dir / "script.txt").c_str());
-        ScopedEnv windir("BRIVEL_WINDIR", dir.c_str());
+        ScopedEnvironment env{{"BRIVEL_DISPLAY", "headless"},
+                              {"BRIVEL_SCRIPT", (dir / "script.txt").c_str()},
+                              {"BRIVEL_WINDIR", dir.c_str()}};
         ::testing::internal::CaptureStderr();
         const int code = rt::run_program(2, argv);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);

@@ -131,39 +131,55 @@ std::unique_ptr<Display> make_headless_display(int width, int height, std::strin
                                              script::Reader(std::make_unique<std::istringstream>(std::move(script))));
 }
 
-std::unique_ptr<Display> open_headless_display() {
-    ScreenSize size{640, 480};
-    std::vector<Rect> monitors;
+namespace {
+
+// The screen's monitors as BRIVEL_MONITORS or BRIVEL_SCREEN give them (one
+// 640x480 monitor when neither is set).
+Result<std::vector<Rect>> monitors_from_environment() {
     if (const std::optional<std::string> list = environment::value(environment::MONITORS)) {
         std::optional<std::vector<Rect>> parsed = parse_monitors(*list);
-        if (!parsed) {
-            say("BRIVEL_MONITORS must be monitors WxH+X+Y separated by commas, the primary first, not overlapping, "
-                "within " + std::to_string(MAX_SCREEN_SIDE) + " on a side (e.g. 800x600+0+0,640x480+800+0), not '" +
-                echo(*list) + "'");
-            return nullptr;
-        }
-        monitors = std::move(*parsed);
-    } else if (const std::optional<std::string> screen = environment::value(environment::SCREEN)) {
+        if (!parsed)
+            return fail("BRIVEL_MONITORS must be monitors WxH+X+Y separated by commas, the primary first, not "
+                        "overlapping, within " + std::to_string(MAX_SCREEN_SIDE) +
+                        " on a side (e.g. 800x600+0+0,640x480+800+0), not '" + echo(*list) + "'");
+        return std::move(*parsed);
+    }
+    ScreenSize size{640, 480};
+    if (const std::optional<std::string> screen = environment::value(environment::SCREEN)) {
         std::optional<ScreenSize> parsed = parse_screen_size(*screen);
-        if (!parsed) {
-            say("BRIVEL_SCREEN must be WxH, each side from 1 to " + std::to_string(MAX_SCREEN_SIDE) +
-                " (e.g. 640x480), not '" + echo(*screen) + "'");
-            return nullptr;
-        }
+        if (!parsed)
+            return fail("BRIVEL_SCREEN must be WxH, each side from 1 to " + std::to_string(MAX_SCREEN_SIDE) +
+                        " (e.g. 640x480), not '" + echo(*screen) + "'");
         size = *parsed;
     }
-    if (monitors.empty()) monitors.push_back(Rect{0, 0, size.width, size.height});
+    return std::vector<Rect>{Rect{0, 0, size.width, size.height}};
+}
 
+// The script BRIVEL_SCRIPT names: a file, "-" for standard input, or none
+// (an empty script) when it is not set.
+Result<script::Reader> script_from_environment() {
     const std::optional<std::string> path = environment::value(environment::SCRIPT);
-    if (!path)
-        return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::make_unique<std::istringstream>()));
-    if (*path == "-") return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::cin));
+    if (!path) return script::Reader(std::make_unique<std::istringstream>());
+    if (*path == "-") return script::Reader(std::cin);
     auto file = std::make_unique<std::ifstream>(*path, std::ios::binary);
-    if (!*file) {
-        say("BRIVEL_SCRIPT: cannot read '" + echo(*path) + "': " + std::strerror(errno));
+    if (!*file) return fail("BRIVEL_SCRIPT: cannot read '" + echo(*path) + "': " + std::strerror(errno));
+    return script::Reader(std::move(file));
+}
+
+}  // namespace
+
+std::unique_ptr<Display> open_headless_display() {
+    Result<std::vector<Rect>> monitors = monitors_from_environment();
+    if (!monitors) {
+        say(monitors.why());
         return nullptr;
     }
-    return std::make_unique<HeadlessDisplay>(monitors, script::Reader(std::move(file)));
+    Result<script::Reader> script = script_from_environment();
+    if (!script) {
+        say(script.why());
+        return nullptr;
+    }
+    return std::make_unique<HeadlessDisplay>(*monitors, std::move(*script));
 }
 
 }  // namespace rt

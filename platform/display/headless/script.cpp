@@ -16,8 +16,6 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// A parser for one command: fills `out` from the arguments after the
-// command's name, or returns what is wrong.
 using Args = std::vector<std::string>;
 
 std::string count_error(std::string_view command, std::string_view usage) {
@@ -25,157 +23,156 @@ std::string count_error(std::string_view command, std::string_view usage) {
 }
 
 template <class T>
-bool parse_number(const std::string& s, T& out, std::string& error) {
+Result<T> parse_number(const std::string& s) {
+    T out{};
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
-    if (ec != std::errc{} || p != end || s.empty()) {
-        error = "bad number '" + echo(s) + "'";
-        return false;
-    }
-    return true;
+    if (ec != std::errc{} || p != end || s.empty()) return fail("bad number '" + echo(s) + "'");
+    return out;
 }
 
-bool parse_button(const std::string& s, MouseButton& out, std::string& error) {
-    if (s == "left")
-        out = MouseButton::left;
-    else if (s == "right")
-        out = MouseButton::right;
-    else if (s == "middle")
-        out = MouseButton::middle;
-    else {
-        error = "unknown button '" + echo(s) + "' (left, right or middle)";
-        return false;
-    }
-    return true;
+Result<Point> parse_point(const std::string& x, const std::string& y) {
+    const Result<int> px = parse_number<int>(x);
+    if (!px) return px.failure();
+    const Result<int> py = parse_number<int>(y);
+    if (!py) return py.failure();
+    return Point{*px, *py};
 }
 
-bool parse_key(std::string_view name, uint16_t& vk, std::string& error) {
-    if (std::optional<uint16_t> k = vk_from_name(name)) {
-        vk = *k;
-        return true;
-    }
-    error = "unknown key name '" + echo(name) + "'";
-    return false;
+Result<MouseButton> parse_button(const std::string& s) {
+    if (s == "left") return MouseButton::left;
+    if (s == "right") return MouseButton::right;
+    if (s == "middle") return MouseButton::middle;
+    return fail("unknown button '" + echo(s) + "' (left, right or middle)");
 }
 
-bool parse_chord(const std::string& s, Chord& chord, std::string& error) {
+Result<uint16_t> parse_key(std::string_view name) {
+    if (std::optional<uint16_t> k = vk_from_name(name)) return *k;
+    return fail("unknown key name '" + echo(name) + "'");
+}
+
+Result<Chord> parse_chord(const std::string& s) {
     std::vector<std::string_view> parts;
     std::string_view rest = s;
     for (size_t plus; (plus = rest.find('+')) != std::string_view::npos; rest.remove_prefix(plus + 1))
         parts.push_back(rest.substr(0, plus));
     parts.push_back(rest);
-    for (std::string_view part : parts) {
-        if (part.empty()) {
-            error = "bad key chord '" + echo(s) + "'";
-            return false;
-        }
-    }
+    for (std::string_view part : parts)
+        if (part.empty()) return fail("bad key chord '" + echo(s) + "'");
+    Chord chord;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        uint16_t vk;
-        if (!parse_key(parts[i], vk, error)) return false;
-        if (!is_modifier_vk(vk)) {
-            error = "'" + echo(parts[i]) + "' in '" + echo(s) + "' is not Shift, Ctrl or Alt";
-            return false;
-        }
-        chord.modifiers.push_back(vk);
+        const Result<uint16_t> vk = parse_key(parts[i]);
+        if (!vk) return vk.failure();
+        if (!is_modifier_vk(*vk)) return fail("'" + echo(parts[i]) + "' in '" + echo(s) + "' is not Shift, Ctrl or Alt");
+        chord.modifiers.push_back(*vk);
     }
-    return parse_key(parts.back(), chord.key, error);
+    const Result<uint16_t> key = parse_key(parts.back());
+    if (!key) return key.failure();
+    chord.key = *key;
+    return chord;
 }
 
-bool parse_text(const std::string& s, std::string& out, std::string& error) {
-    Result<std::string> converted = utf8_text_to_cp1252(s);
-    if (!converted) {
-        error = converted.why();
-        return false;
+Result<Command> parse_button_command(const std::string& name, const Args& a) {
+    const size_t n = a.size() - 1;
+    const bool may_move = name == "click" || name == "dblclick";
+    if (may_move ? (n != 1 && n != 3) : n != 1) return fail(count_error(name, may_move ? "B [X Y]" : "B"));
+    Button b;
+    const Result<MouseButton> button = parse_button(a[1]);
+    if (!button) return button.failure();
+    b.button = *button;
+    if (n == 3) {
+        const Result<Point> at = parse_point(a[2], a[3]);
+        if (!at) return at.failure();
+        b.at = *at;
     }
-    out = std::move(*converted);
-    return true;
+    b.action = name == "press"     ? Button::Action::press
+               : name == "release" ? Button::Action::release
+               : name == "click"   ? Button::Action::click
+                                   : Button::Action::dblclick;
+    return Command{b};
 }
 
-bool parse_command(const Args& a, Command& out, std::string& error) {
+Result<Command> parse_key_command(const std::string& name, const Args& a) {
+    const bool up = name == "keyup";
+    if (a.size() != 2) return fail(count_error(name, up ? "KEY" : "CHORD"));
+    Key k;
+    if (up) {
+        if (a[1].size() > 1 && a[1].find('+') != std::string::npos) return fail("keyup takes one key, not a chord");
+        const Result<uint16_t> key = parse_key(a[1]);
+        if (!key) return key.failure();
+        k.action = Key::Action::up;
+        k.chord.key = *key;
+    } else {
+        Result<Chord> chord = parse_chord(a[1]);
+        if (!chord) return chord.failure();
+        k.action = name == "key" ? Key::Action::stroke : Key::Action::down;
+        k.chord = std::move(*chord);
+    }
+    return Command{std::move(k)};
+}
+
+Result<Command> parse_profile_command(const Args& a) {
+    Profile p;
+    for (auto [text, into] : {std::pair{&a[1], &p.section}, {&a[2], &p.key}, {&a[3], &p.value}}) {
+        Result<std::string> converted = utf8_text_to_cp1252(*text);
+        if (!converted) return converted.failure();
+        *into = std::move(*converted);
+    }
+    return Command{std::move(p)};
+}
+
+// The command of a line split into arguments (the command's name first),
+// or what is wrong with it.
+Result<Command> parse_command(const Args& a) {
     const std::string& name = a[0];
     const size_t n = a.size() - 1;
-    const auto usage = [&](std::string_view u) {
-        error = count_error(name, u);
-        return false;
-    };
+    const auto usage = [&](std::string_view u) -> Result<Command> { return fail(count_error(name, u)); };
 
     if (name == "wait") {
         if (n != 1) return usage("MS");
-        Wait w;
-        if (!parse_number(a[1], w.ms, error)) return false;
-        out = w;
-    } else if (name == "move") {
-        if (n != 2) return usage("X Y");
-        Move m;
-        if (!parse_number(a[1], m.x, error) || !parse_number(a[2], m.y, error)) return false;
-        out = m;
-    } else if (name == "press" || name == "release" || name == "click" || name == "dblclick") {
-        Button b;
-        const bool may_move = name == "click" || name == "dblclick";
-        if (may_move ? (n != 1 && n != 3) : n != 1) return usage(may_move ? "B [X Y]" : "B");
-        if (!parse_button(a[1], b.button, error)) return false;
-        if (n == 3) {
-            Point p;
-            if (!parse_number(a[2], p.x, error) || !parse_number(a[3], p.y, error)) return false;
-            b.at = p;
-        }
-        b.action = name == "press"     ? Button::Action::press
-                   : name == "release" ? Button::Action::release
-                   : name == "click"   ? Button::Action::click
-                                       : Button::Action::dblclick;
-        out = b;
-    } else if (name == "key" || name == "keydown") {
-        if (n != 1) return usage("CHORD");
-        Key k;
-        k.action = name == "key" ? Key::Action::stroke : Key::Action::down;
-        if (!parse_chord(a[1], k.chord, error)) return false;
-        out = std::move(k);
-    } else if (name == "keyup") {
-        if (n != 1) return usage("KEY");
-        if (a[1].size() > 1 && a[1].find('+') != std::string::npos) {
-            error = "keyup takes one key, not a chord";
-            return false;
-        }
-        Key k;
-        k.action = Key::Action::up;
-        if (!parse_key(a[1], k.chord.key, error)) return false;
-        out = std::move(k);
-    } else if (name == "type") {
-        if (n != 1) return usage("TEXT (a text with blanks in double quotes)");
-        Type t;
-        if (!parse_text(a[1], t.text, error)) return false;
-        out = std::move(t);
-    } else if (name == "focus-out" || name == "focus-in") {
-        if (n != 0) return usage("");
-        out = Focus{name == "focus-in"};
-    } else if (name == "profile") {
-        if (n != 3) return usage("SECTION KEY VALUE");
-        Profile p;
-        if (!parse_text(a[1], p.section, error) || !parse_text(a[2], p.key, error) || !parse_text(a[3], p.value, error))
-            return false;
-        out = std::move(p);
-    } else if (name == "snapshot" || name == "dump") {
-        if (n != 1 || a[1].empty()) return usage("FILE");
-        if (name == "snapshot")
-            out = Snapshot{a[1]};
-        else
-            out = Dump{a[1]};
-    } else {
-        error = "unknown command '" + echo(name) + "'";
-        return false;
+        const Result<uint64_t> ms = parse_number<uint64_t>(a[1]);
+        if (!ms) return ms.failure();
+        return Command{Wait{*ms}};
     }
-    return true;
+    if (name == "move") {
+        if (n != 2) return usage("X Y");
+        const Result<Point> to = parse_point(a[1], a[2]);
+        if (!to) return to.failure();
+        return Command{Move{to->x, to->y}};
+    }
+    if (name == "press" || name == "release" || name == "click" || name == "dblclick")
+        return parse_button_command(name, a);
+    if (name == "key" || name == "keydown" || name == "keyup") return parse_key_command(name, a);
+    if (name == "type") {
+        if (n != 1) return usage("TEXT (a text with blanks in double quotes)");
+        Result<std::string> text = utf8_text_to_cp1252(a[1]);
+        if (!text) return text.failure();
+        return Command{Type{std::move(*text)}};
+    }
+    if (name == "focus-out" || name == "focus-in") {
+        if (n != 0) return usage("");
+        return Command{Focus{name == "focus-in"}};
+    }
+    if (name == "profile") {
+        if (n != 3) return usage("SECTION KEY VALUE");
+        return parse_profile_command(a);
+    }
+    if (name == "snapshot" || name == "dump") {
+        if (n != 1 || a[1].empty()) return usage("FILE");
+        if (name == "snapshot") return Command{Snapshot{a[1]}};
+        return Command{Dump{a[1]}};
+    }
+    return fail("unknown command '" + echo(name) + "'");
 }
 
 }  // namespace
 
-bool split_arguments(std::string_view line, std::vector<std::string>& args, std::string& error) {
-    args.clear();
+Result<std::vector<std::string>> split_arguments(std::string_view line) {
+    Args args;
     size_t i = 0;
     while (true) {
         while (i < line.size() && is_blank(line[i])) ++i;
-        if (i == line.size()) return true;
+        if (i == line.size()) return args;
         std::string arg;
         if (line[i] != '"') {
             while (i < line.size() && !is_blank(line[i])) arg.push_back(line[i++]);
@@ -183,41 +180,33 @@ bool split_arguments(std::string_view line, std::vector<std::string>& args, std:
             continue;
         }
         for (++i;; ++i) {
-            if (i == line.size()) {
-                error = "a quoted argument has no closing quote";
-                return false;
-            }
+            if (i == line.size()) return fail("a quoted argument has no closing quote");
             if (line[i] == '"') break;
             if (line[i] == '\\') {
-                if (i + 1 == line.size() || (line[i + 1] != '"' && line[i + 1] != '\\')) {
-                    error = "a backslash in a quoted argument must be followed by \" or \\";
-                    return false;
-                }
+                if (i + 1 == line.size() || (line[i + 1] != '"' && line[i + 1] != '\\'))
+                    return fail("a backslash in a quoted argument must be followed by \" or \\");
                 ++i;
             }
             arg.push_back(line[i]);
         }
         ++i;  // past the closing quote
-        if (i < line.size() && !is_blank(line[i])) {
-            error = "a closing quote must be followed by a blank or the end of the line";
-            return false;
-        }
+        if (i < line.size() && !is_blank(line[i]))
+            return fail("a closing quote must be followed by a blank or the end of the line");
         args.push_back(std::move(arg));
     }
 }
 
-ParsedLine parse_line(std::string_view line) {
+Result<std::optional<Command>> parse_line(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t first = 0;
     while (first < line.size() && is_blank(line[first])) ++first;
-    if (first == line.size() || line[first] == '#') return {};
+    if (first == line.size() || line[first] == '#') return std::optional<Command>();
 
-    ParsedLine result;
-    Args args;
-    if (!split_arguments(line, args, result.error)) return result;
-    Command command;
-    if (parse_command(args, command, result.error)) result.command = std::move(command);
-    return result;
+    const Result<Args> args = split_arguments(line);
+    if (!args) return args.failure();
+    Result<Command> command = parse_command(*args);
+    if (!command) return command.failure();
+    return std::optional<Command>(std::move(*command));
 }
 
 namespace {
@@ -266,12 +255,12 @@ std::optional<Command> Reader::next() {
             fail("the line is longer than " + std::to_string(MAX_LINE) + " bytes");
             break;
         }
-        ParsedLine parsed = parse_line(line);
-        if (!parsed.error.empty()) {
-            fail(parsed.error);
+        Result<std::optional<Command>> parsed = parse_line(line);
+        if (!parsed) {
+            fail(parsed.why());
             break;
         }
-        if (parsed.command) return std::move(parsed.command);
+        if (*parsed) return std::move(*parsed);
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "display/display.h"
+#include "kernel/result.h"
 
 #include <cstdint>
 #include <istream>
@@ -64,18 +65,14 @@ struct Dump {
 using Command = std::variant<Wait, Move, Button, Key, Type, Focus, Profile, Snapshot, Dump>;
 
 // What one line says: a command, nothing (a blank line or a comment), or
-// what is wrong with it.
-struct ParsedLine {
-    std::optional<Command> command;
-    std::string error;
-};
-ParsedLine parse_line(std::string_view line);
+// the failure saying what is wrong with it.
+Result<std::optional<Command>> parse_line(std::string_view line);
 
 // The arguments of a line: separated by blanks; an argument that starts
 // with a double quote runs to the closing quote, with \" and \\ inside it
-// standing for a quote and a backslash. Returns false, with the reason,
-// for a line it cannot split.
-bool split_arguments(std::string_view line, std::vector<std::string>& args, std::string& error);
+// standing for a quote and a backslash. A line it cannot split fails, with
+// the reason.
+Result<std::vector<std::string>> split_arguments(std::string_view line);
 
 class Reader {
 public:
