@@ -1,20 +1,24 @@
 // The SDL display's keyboard: virtual-key codes from SDL keys and from X
 // keys (the guard's and a locker's) on several layouts, both decoders held
-// to the one table of keys, the control characters it supplies itself, and
-// text input brought into code page 1252.
+// to the one table of keys, the one decoder of X's input records, the
+// control characters it supplies itself, and text input brought into code
+// page 1252.
 #include "display/sdl/key_table.h"
 #include "display/sdl/sdl_keys.h"
 #include "display/sdl/sdl_text.h"
+#include "display/sdl/x11_input.h"
 #include "display/sdl/x11_keys.h"
 
 #include "kernel/us_keyboard.h"
 
 #include <windows.h>
 
+#include <X11/X.h>
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +172,89 @@ TEST(X11Keys, APressOfAKeyAlreadyDownIsARepeat) {
     EXPECT_TRUE(keys.note(38 + 256, true));  // key codes are 8 bits
     keys.clear();
     EXPECT_FALSE(keys.note(38, true));
+}
+
+// The one decoder of the guard's records and a locker's: keys by the lookup,
+// repeats by the keys held, buttons and movements at the records' positions.
+TEST(X11Input, RecordsBecomeTheRuntimesInput) {
+    struct Asked {
+        unsigned keycode, state;
+        bool press;
+        unsigned long time;
+    };
+    std::vector<Asked> asked;
+    X11Input decoder([&](unsigned keycode, unsigned state, bool press, unsigned long time) {
+        asked.push_back({keycode, state, press, time});
+        return keycode == 38 ? XKey{'A', "a"} : XKey{'Q', "^e"};
+    });
+    const auto record = [](lock::Input kind, unsigned code, int x = 0, int y = 0) {
+        lock::InputMessage m;
+        m.kind = kind;
+        if (kind == lock::Input::key_press || kind == lock::Input::key_release)
+            m.keycode = static_cast<uint16_t>(code);
+        else
+            m.button = static_cast<uint8_t>(code);
+        m.state = ShiftMask;
+        m.time = 1234;
+        m.x = x;
+        m.y = y;
+        return m;
+    };
+    using K = InputEvent::Kind;
+    struct Step {
+        const char* what;
+        lock::InputMessage record;
+        std::vector<InputEvent> events;
+    };
+    const Step steps[] = {
+        {"a press", record(lock::Input::key_press, 38), {{.kind = K::key_down, .vk = 'A', .ch = 'a'}}},
+        {"its repeat", record(lock::Input::key_press, 38), {{.kind = K::key_down, .vk = 'A', .ch = 'a', .repeat = true}}},
+        {"its release", record(lock::Input::key_release, 38), {{.kind = K::key_up, .vk = 'A'}}},
+        {"a key of two characters",
+         record(lock::Input::key_press, 48),
+         {{.kind = K::key_down, .vk = 'Q', .ch = '^'},
+          {.kind = K::key_down, .vk = VK_NEUTRAL_CHAR, .ch = 'e'},
+          {.kind = K::key_up, .vk = VK_NEUTRAL_CHAR}}},
+        {"the left button", record(lock::Input::button_press, 1, 5, -3),
+         {{.kind = K::button_down, .button = MouseButton::left, .x = 5, .y = -3}}},
+        {"the right button let go", record(lock::Input::button_release, 3, 7, 8),
+         {{.kind = K::button_up, .button = MouseButton::right, .x = 7, .y = 8}}},
+        {"the wheel", record(lock::Input::button_press, 4, 1, 1), {}},
+        {"a movement", record(lock::Input::motion, 0, -20, 900), {{.kind = K::mouse_move, .x = -20, .y = 900}}},
+        {"a ping", record(lock::Input::ping, 0), {}},
+    };
+    for (const Step& step : steps) {
+        std::vector<InputEvent> input;
+        decoder.add(step.record, input);
+        ASSERT_EQ(input.size(), step.events.size()) << step.what;
+        for (size_t i = 0; i < input.size(); ++i) {
+            const InputEvent& got = input[i];
+            const InputEvent& want = step.events[i];
+            EXPECT_EQ(got.kind, want.kind) << step.what << " " << i;
+            EXPECT_EQ(got.vk, want.vk) << step.what << " " << i;
+            EXPECT_EQ(got.ch, want.ch) << step.what << " " << i;
+            EXPECT_EQ(got.repeat, want.repeat) << step.what << " " << i;
+            EXPECT_EQ(got.button, want.button) << step.what << " " << i;
+            EXPECT_EQ(got.x, want.x) << step.what << " " << i;
+            EXPECT_EQ(got.y, want.y) << step.what << " " << i;
+        }
+    }
+    // The lookup is asked with the record's own fields, key codes of 8 bits.
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].keycode, 38u);
+    EXPECT_EQ(asked[0].state, unsigned{ShiftMask});
+    EXPECT_TRUE(asked[0].press);
+    EXPECT_FALSE(asked[2].press);
+    EXPECT_EQ(asked[0].time, 1234u);
+    std::vector<InputEvent> input;
+    decoder.add(record(lock::Input::key_press, 38 + 256), input);
+    EXPECT_EQ(asked.back().keycode, 38u);
+    // A new grab forgets the keys held down.
+    decoder.clear();
+    input.clear();
+    decoder.add(record(lock::Input::key_press, 38), input);
+    ASSERT_EQ(input.size(), 1u);
+    EXPECT_FALSE(input[0].repeat);
 }
 
 TEST(SdlKeys, ControlCharacters) {

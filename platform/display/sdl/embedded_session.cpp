@@ -37,7 +37,10 @@ Status EmbeddedSession::start() {
         m_sdl_fd = x11_fd(*x);
         m_guard->watch(x->window);
         if (m_channel) {
-            m_locker = std::make_unique<LockerInput>(*m_channel);
+            m_locker = std::make_unique<LockerInput>(
+                *m_channel, [guard = m_guard](unsigned keycode, unsigned state, bool press, unsigned long time) {
+                    return guard->key(keycode, state, press, time);
+                });
             m_origin = m_guard->window_origin(x->window).value_or(Point{});
         }
     }
@@ -87,7 +90,7 @@ void EmbeddedSession::receive(std::vector<InputEvent>& input) {
     if (!guarded()) return;
     m_guard->dispatch(input, now_ms());
     // A locker's records, as the guard's own grabs would bring them.
-    if (m_locker) m_locker->receive(*m_guard, input);
+    if (m_locker) m_locker->receive(input);
 }
 
 bool EmbeddedSession::ended() {

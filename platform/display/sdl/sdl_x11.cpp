@@ -53,8 +53,7 @@ namespace rt {
 // Without X11 there is no connection to guard with: X11Guard::open() makes
 // none, and nothing else of it is ever called.
 namespace x11 {
-class Connection {};
-class CoverKeeper {};
+class Guard {};
 }  // namespace x11
 
 std::unique_ptr<X11Guard> X11Guard::open() {
@@ -67,6 +66,15 @@ Rect X11Guard::screen() const {
 void X11Guard::guard(unsigned long, bool, const Rect&, uint64_t) {}
 void X11Guard::stop() {}
 void X11Guard::watch(unsigned long) {}
+bool X11Guard::window_gone() const {
+    return false;
+}
+bool X11Guard::take_exposed() {
+    return false;
+}
+bool X11Guard::active() const {
+    return false;
+}
 std::optional<Rect> X11Guard::window_size(unsigned long) {
     return std::nullopt;
 }
