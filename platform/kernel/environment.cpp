@@ -20,4 +20,6 @@ bool is_set(const char* name) { return value(name).has_value(); }
 
 void remove(const char* name) { ::unsetenv(name); }
 
+void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
 }  // namespace rt::environment

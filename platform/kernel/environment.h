@@ -23,6 +23,10 @@ inline constexpr const char* HOME = "HOME";
 inline constexpr const char* SDL_VIDEO_DRIVER = "SDL_VIDEODRIVER";
 // The window a locker gives a saver to draw in (a decimal or 0x number).
 inline constexpr const char* SAVER_WINDOW = "XSCREENSAVER_WINDOW";
+// The session bus's address, which SDL's D-Bus library reads; when it is
+// unset, the library looks for the user's bus in XDG_RUNTIME_DIR and
+// otherwise starts a bus of its own for the X display.
+inline constexpr const char* SESSION_BUS = "DBUS_SESSION_BUS_ADDRESS";
 
 // The runtime's own: "sdl" or "headless".
 inline constexpr const char* DISPLAY_CHOICE = "BRIVEL_DISPLAY";
@@ -47,5 +51,8 @@ bool is_set(const char* name);
 // Takes `name` out of the process's environment, so that no program this
 // one starts inherits it (the locker's socket and counts).
 void remove(const char* name);
+// Sets `name` in the process's environment, for this program and those it
+// starts.
+void set(const char* name, const std::string& value);
 
 }  // namespace rt::environment

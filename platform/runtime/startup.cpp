@@ -9,6 +9,7 @@
 #include "kernel/utf8_to_cp1252.h"
 #include "runtime/open_display.h"
 #include "runtime/runtime.h"
+#include "runtime/session_bus.h"
 
 #include <cstdlib>
 #include <exception>
@@ -80,6 +81,8 @@ int run_program(int argc, char** argv) {
     LockChannel::get();
     guard_process();
     install_fatal_error_handler();
+    // Before SDL starts, and before any child could be started.
+    forgo_an_autolaunched_session_bus();
     std::unique_ptr<Display> display = open_display();
     if (!display) return TASK_INIT_FAILED;
     Runtime runtime(std::move(display), g_module_image);

@@ -42,6 +42,36 @@ std::string find_program(const std::string& name) {
     return {};
 }
 
+namespace {
+
+// The NUL-separated fields of a file of /proc.
+std::vector<std::string> proc_fields(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> fields;
+    for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
+    return fields;
+}
+
+}  // namespace
+
+std::vector<Found> processes_with_environment(const std::string& entry) {
+    std::vector<Found> found;
+    std::error_code ec;
+    for (const auto& dir : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = dir.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid()) continue;
+        const std::vector<std::string> env = proc_fields(dir.path() / "environ");
+        if (std::find(env.begin(), env.end(), entry) == env.end()) continue;
+        std::string command;
+        for (const std::string& arg : proc_fields(dir.path() / "cmdline"))
+            command += (command.empty() ? "" : " ") + arg;
+        found.push_back({pid, command});
+    }
+    return found;
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "brivel-e2e-XXXXXX").string();
     if (::mkdtemp(pattern.data())) m_path = pattern;

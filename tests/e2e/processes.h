@@ -27,6 +27,15 @@ Environment current_environment();
 // The full path of a program found on PATH, or empty.
 std::string find_program(const std::string& name);
 
+// The processes, other than this one, whose environment holds `entry`
+// ("NAME=value") exactly, each as its pid and command line (arguments
+// joined with blanks); what a test started carries its own values there.
+struct Found {
+    pid_t pid;
+    std::string command;
+};
+std::vector<Found> processes_with_environment(const std::string& entry);
+
 // A fresh directory that is removed, with everything in it, at the end.
 class TempDir {
 public:

@@ -34,17 +34,7 @@ size_t changed_pixels(const Image& a, const Image& b, const XWindowInfo& r) {
 bool saver_in_window_runs(unsigned long window) {
     char wanted[40];
     std::snprintf(wanted, sizeof wanted, "XSCREENSAVER_WINDOW=0x%lx", window);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "environ", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (size_t at = 0; at < text.size();) {
-            const size_t end = text.find('\0', at);
-            if (text.compare(at, (end == std::string::npos ? text.size() : end) - at, wanted) == 0) return true;
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-    }
-    return false;
+    return !processes_with_environment(wanted).empty();
 }
 
 class SettingsOnXvfb : public SaverOnXvfb {
