@@ -2,9 +2,22 @@
 # Builds Brivel Saver and runs every test: unit tests, headless scenario
 # tests and end-to-end tests on a virtual X display; then the same tests
 # again in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
-# the fuzzers for about a minute.
+# the fuzzers for about a minute. It ends with no process of its own left.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# Everything the run starts inherits this mark in its environment; what
+# still runs with it when the run ends, passed or failed, was left behind:
+# scripts/leftovers.sh names each one, kills it, and fails the run.
+BRIVEL_TEST_RUN="$$-$(date +%s%N)"
+export BRIVEL_TEST_RUN
+finish() {
+  local status=$?
+  bash scripts/leftovers.sh || status=1
+  exit "$status"
+}
+trap finish EXIT
+
 bash scripts/build.sh
 # The libraries stand in layers: their dependency graph has no loop.
 bash scripts/layers.sh build
