@@ -39,8 +39,10 @@ start_xvfb() {
   display=":$n"
 }
 
-# User plus system time of a process, in clock ticks.
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The time on a processor of every thread of a process, in nanoseconds
+# (finer than the clock ticks of its stat file, which at these loads come
+# to a handful a second).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%.0f\n", t}'; }
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 # Voluntary and involuntary context switches of every thread of a process
 # (/proc/PID/status counts the first thread's alone).
@@ -68,7 +70,6 @@ syscalls() {
     }' "$out"
 }
 
-hz=$(getconf CLK_TCK)
 printf '%-10s %-10s %8s %10s %10s %12s\n' size program "CPU %" "vol cs/s" "invol cs/s" "peak RSS MB"
 for size in "${sizes[@]}"; do
   start_xvfb "$size"
@@ -85,18 +86,18 @@ for size in "${sizes[@]}"; do
   pids+=($base)
   # Past the saver's three seconds of title.
   sleep 4
-  s0=$(ticks $saver) b0=$(ticks $base)
+  s0=$(cpu_ns $saver) b0=$(cpu_ns $base)
   read -r sv0 sn0 < <(switches $saver)
   read -r bv0 bn0 < <(switches $base)
   sleep "$seconds"
-  s1=$(ticks $saver) b1=$(ticks $base)
+  s1=$(cpu_ns $saver) b1=$(cpu_ns $base)
   read -r sv1 sn1 < <(switches $saver)
   read -r bv1 bn1 < <(switches $base)
   for row in "brivel:$saver:$s0:$s1:$sv0:$sv1:$sn0:$sn1" "baseline:$base:$b0:$b1:$bv0:$bv1:$bn0:$bn1"; do
     IFS=: read -r name pid t0 t1 v0 v1 n0 n1 <<<"$row"
-    awk -v n="$name" -v s="$size" -v t=$((t1 - t0)) -v hz="$hz" -v secs="$seconds" -v kb="$(peak_kb "$pid")" \
+    awk -v n="$name" -v s="$size" -v t=$((t1 - t0)) -v secs="$seconds" -v kb="$(peak_kb "$pid")" \
       -v v=$((v1 - v0)) -v nv=$((n1 - n0)) \
-      'BEGIN { printf "%-10s %-10s %8.2f %10.1f %10.1f %12.1f\n", s, n, 100 * t / hz / secs, v / secs, nv / secs, kb / 1024 }'
+      'BEGIN { printf "%-10s %-10s %8.3f %10.1f %10.1f %12.1f\n", s, n, 100 * t / 1e9 / secs, v / secs, nv / secs, kb / 1024 }'
   done
   if [ "$syscall_seconds" -gt 0 ] && command -v strace >/dev/null; then
     # Both at once, so that each has the same time of the machine.
