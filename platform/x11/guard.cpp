@@ -13,10 +13,30 @@
 namespace rt::x11 {
 namespace {
 
-// How often the grabs and the window are checked when no event asked for
-// it: short enough that a grab lost some way that no event shows is had
-// again before a person at the desk could make use of it.
-constexpr uint64_t CHECK_EVERY_MS = 250;
+// How often the grabs are asked for again while the server refuses one:
+// soon enough that a grab let go of by another program is had before a
+// person at the desk could make use of it.
+constexpr uint64_t RETRY_EVERY_MS = 250;
+
+// While both grabs are held, the server tells of everything that can undo
+// the guard's work: no other program can take a grab that this connection
+// holds, and one that the server ends (an XKB action, a switch of the
+// console) shows as a focus or crossing event on the root with a grab's
+// mode; every change of the covering window, of the backdrop, of what lies
+// over them or of the screen's size is a structure event on them or on
+// the root. Those events are what the check waits for. The server is
+// silent only about a grab that it ends while the focus is on the root
+// itself, or the pointer over no child of the root: for that, one grab is
+// taken again every so often, in turn, each a single round trip, so that
+// an idle guard costs the server next to nothing.
+constexpr uint64_t CONFIRM_EVERY_MS = 2000;
+
+// The root's events that tell of a grab taken or ended.
+constexpr long GRAB_EVENTS = FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+
+bool grab_mode(int mode) {
+    return mode == NotifyGrab || mode == NotifyUngrab;
+}
 
 }  // namespace
 
@@ -65,8 +85,9 @@ void Guard::guard(unsigned long window, bool cover, const Box& place, uint64_t n
     {
         ErrorTrap trap(m_display);
         XSelectInput(m_display, m_window, StructureNotifyMask | VisibilityChangeMask);
-        // The screen's size, and every other window that comes or moves.
-        XSelectInput(m_display, m_root, cover ? StructureNotifyMask | SubstructureNotifyMask : 0);
+        // A grab ended; the screen's size, and every other window that
+        // comes or moves.
+        XSelectInput(m_display, m_root, GRAB_EVENTS | (cover ? StructureNotifyMask | SubstructureNotifyMask : 0));
     }
     if (!cover)
         follow_window();
@@ -143,31 +164,41 @@ void Guard::stop() {
     while (XPending(m_display)) XNextEvent(m_display, &e);
     m_window = 0;
     m_check_due = false;
+    m_held = false;
 }
 
 std::optional<uint64_t> Guard::check_at() const {
     if (!m_window || m_watch_only) return std::nullopt;
-    return m_check_due ? m_last_check : m_last_check + CHECK_EVERY_MS;
+    if (m_check_due) return m_last_check;
+    return m_last_check + (m_held ? CONFIRM_EVERY_MS : RETRY_EVERY_MS);
 }
 
 void Guard::check(uint64_t now_ms) {
     if (!m_window || m_watch_only) return;
+    const bool confirm_only = m_held && !m_check_due;
     m_last_check = now_ms;
     m_check_due = false;
+    if (confirm_only) {
+        // Nothing happened that the server told of: one grab, in turn.
+        GrabAnswer held;
+        (m_confirm_pointer ? held.keyboard : held.pointer) = GrabSuccess;
+        m_confirm_pointer = !m_confirm_pointer;
+        take_grabs(held, now_ms);
+        return;
+    }
     if (m_cover)
         m_cover_keeper->restore([this](CoverKeeper::Change change) { m_reports.changed(change, m_cover_keeper->screen()); });
-    take_grabs(now_ms);
+    take_grabs({}, now_ms);
 }
 
-void Guard::take_grabs(uint64_t now_ms) {
-    // Both taken every time: the answer is the server's word on who holds
-    // them. A window that does not cover the screen keeps the pointer
-    // inside it.
-    GrabAnswer answer;
-    {
-        ErrorTrap trap(m_display);
-        answer = grab_root(m_display, None, {}, m_cover ? None : m_window);
-    }
+void Guard::take_grabs(const GrabAnswer& held, uint64_t now_ms) {
+    // Each grab not in `held` is taken: the answer is the server's word on
+    // who holds it. A window that does not cover the screen keeps the
+    // pointer inside it. No error trap: the grabs are on the root, and an
+    // error (a confining window destroyed meanwhile) is dropped on this
+    // connection as in one, without a trap's two round trips.
+    const GrabAnswer answer = grab_root(m_display, None, held, m_cover ? None : m_window);
+    m_held = answer.both();
     m_reports.grabs(grab_refusal(answer.keyboard), grab_refusal(answer.pointer), now_ms);
 }
 
@@ -193,6 +224,16 @@ void Guard::read(const std::function<void(const InputRecord&)>& each, uint64_t n
                 break;
             case MappingNotify:
                 XRefreshKeyboardMapping(&e.xmapping);
+                break;
+            case FocusIn:
+            case FocusOut:
+                // A grab taken or ended (another program's focus changes
+                // while the keyboard is held come as NotifyWhileGrabbed).
+                if (grab_mode(e.xfocus.mode)) m_check_due = true;
+                break;
+            case EnterNotify:
+            case LeaveNotify:
+                if (grab_mode(e.xcrossing.mode)) m_check_due = true;
                 break;
             case ConfigureNotify:
                 if (e.xconfigure.window == m_root) {

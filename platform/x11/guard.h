@@ -10,7 +10,10 @@
 // the keyboard's and the pointer's events come to it alone, and read()
 // hands them on as records (input_record.h). The grabs are taken again, and
 // the server's answer handed to the owner, after every event that could
-// have had to do with them and on a short timer.
+// have had to do with them: a grab taken or ended, the window changed. A
+// grab refused is asked for again on a short timer; while both are held,
+// one is confirmed in turn on a long one, for an end of a grab that the
+// server tells of with no event.
 //
 // A covering window is also kept mapped, at its place and above every
 // other window, over a black backdrop of this connection's own that covers
@@ -46,6 +49,7 @@ union _XEvent;
 namespace rt::x11 {
 
 class Connection;
+struct GrabAnswer;
 
 class Guard {
 public:
@@ -108,13 +112,14 @@ public:
     void read(const std::function<void(const InputRecord&)>& each, uint64_t now_ms);
     // When the next check of the grabs and the window is due.
     std::optional<uint64_t> check_at() const;
-    // Takes the grabs again and puts the window back where it belongs.
+    // Takes the grabs again and puts the window back where it belongs; only
+    // confirms one grab while both are held and no event called for more.
     void check(uint64_t now_ms);
 
 private:
     Guard(std::unique_ptr<Connection> x, Reports reports);
 
-    void take_grabs(uint64_t now_ms);
+    void take_grabs(const GrabAnswer& held, uint64_t now_ms);
     void record(_XEvent& e, const std::function<void(const InputRecord&)>& each);
     void follow_window();
 
@@ -131,6 +136,8 @@ private:
     Corner m_origin;
     uint64_t m_last_check = 0;
     bool m_check_due = false;
+    bool m_held = false;             // both grabs, at the last answer
+    bool m_confirm_pointer = false;  // the grab that the next confirmation takes
 };
 
 }  // namespace rt::x11

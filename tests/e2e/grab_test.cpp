@@ -2,6 +2,7 @@
 // screen no other program can have the keyboard or the pointer, and when
 // another program holds them first the saver says so and takes them as
 // soon as they are free.
+#include "e2e/keyboard_setup.h"
 #include "e2e/saver_fixture.h"
 #include "e2e/x11_screenshot.h"
 
@@ -72,6 +73,27 @@ TEST_F(GrabOnXvfb, AGrabHeldByAnotherProgramIsSaidAndTakenWhenItIsFree) {
     EXPECT_TRUE(eventually([&] { return said("the keyboard is grabbed now") && said("the pointer is grabbed now"); }))
         << saver_errors();
     EXPECT_TRUE(both_refused());
+    EXPECT_TRUE(m_saver->running());
+}
+
+// A server that lets a key chord break every grab (XF86Ungrab, with
+// grab:break_actions) tells of it: the saver takes both again at once,
+// without waiting for its occasional confirmation of one grab at a time.
+TEST_F(GrabOnXvfb, GrabsThatTheServerEndsAreTakenAgainAtOnce) {
+    if (find_program("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed (the setup script installs it)";
+    const std::optional<bool> set = set_keyboard(m_screen->name(), {"-option", "grab:break_actions"});
+    if (!set) GTEST_SKIP() << "setxkbmap is not installed (the setup script installs it)";
+    ASSERT_TRUE(*set) << "setxkbmap failed";
+    protect();
+    start_saver();
+    ASSERT_TRUE(wait_for_title()) << saver_errors();
+    ASSERT_TRUE(eventually([&] { return both_refused(); }));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        xdotool({"key", "ctrl+alt+KP_Divide"});
+        EXPECT_TRUE(eventually([&] { return both_refused(); }, 1s)) << "the grabs were not taken again; "
+                                                                     << saver_errors();
+    }
     EXPECT_TRUE(m_saver->running());
 }
 

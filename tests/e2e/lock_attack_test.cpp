@@ -4,6 +4,7 @@
 // terminal on it before the right password is typed, and the password
 // must still open the desk afterwards.
 #include "e2e/attacker.h"
+#include "e2e/keyboard_setup.h"
 #include "e2e/lock_fixture.h"
 
 #include <signal.h>
@@ -125,12 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
 // program that holds the keyboard; what that program held the lock on
 // must not go with it.
 TEST_F(LockAttacks, AKeyThatEndsTheGrabbingProgramDoesNotOpenTheDesk) {
-    const std::string setxkbmap = find_program("setxkbmap");
-    if (setxkbmap.empty()) GTEST_SKIP() << "setxkbmap is not installed (the setup script installs it)";
-    Environment env = current_environment();
-    env["DISPLAY"] = m_screen->name();
-    const std::optional<Exit> set = run_tool({setxkbmap, "-option", "grab:break_actions"}, env);
-    ASSERT_TRUE(set && set->exited && set->code == 0) << "setxkbmap failed";
+    const std::optional<bool> set = set_keyboard(m_screen->name(), {"-option", "grab:break_actions"});
+    if (!set) GTEST_SKIP() << "setxkbmap is not installed (the setup script installs it)";
+    ASSERT_TRUE(*set) << "setxkbmap failed";
     lock();
     if (HasFatalFailure()) return;
     EXPECT_GE(count_insensitive(watch_errors(), "break"), 1) << "the watcher did not say that keys may break grabs: "
