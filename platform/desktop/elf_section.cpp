@@ -74,10 +74,6 @@ private:
     uint16_t m_entry_size;
 };
 
-Failure error(std::string reason) {
-    return Failure{std::move(reason)};
-}
-
 }  // namespace
 
 bool MemoryBytes::read(uint64_t offset, std::span<uint8_t> out) const {
@@ -131,61 +127,61 @@ Result<std::string> read_elf_section(const ByteSource& file, std::string_view na
                                                             "\x7F"
                                                             "ELF",
                                                             4) != 0)
-        return error("not an ELF file");
-    if (!file.read(0, h)) return error("the ELF header is cut short");
-    if (h[4] == CLASS_32) return error("a 32-bit ELF file");
-    if (h[4] != CLASS_64) return error("unknown ELF class");
-    if (h[5] != LITTLE_ENDIAN_DATA && h[5] != BIG_ENDIAN_DATA) return error("unknown ELF byte order");
-    if (h[6] != 1) return error("unknown ELF version");
+        return fail("not an ELF file");
+    if (!file.read(0, h)) return fail("the ELF header is cut short");
+    if (h[4] == CLASS_32) return fail("a 32-bit ELF file");
+    if (h[4] != CLASS_64) return fail("unknown ELF class");
+    if (h[5] != LITTLE_ENDIAN_DATA && h[5] != BIG_ENDIAN_DATA) return fail("unknown ELF byte order");
+    if (h[6] != 1) return fail("unknown ELF version");
 
     const bool big_endian = h[5] == BIG_ENDIAN_DATA;
     const uint64_t table_offset = field(h, 40, 8, big_endian);
     const uint16_t entry_size = uint16_t(field(h, 58, 2, big_endian));
     const uint16_t count_field = uint16_t(field(h, 60, 2, big_endian));
     const uint16_t names_field = uint16_t(field(h, 62, 2, big_endian));
-    if (table_offset == 0) return error("the file has no section headers");
-    if (entry_size < SECTION_HEADER_SIZE) return error("damaged ELF header (section headers too small)");
+    if (table_offset == 0) return fail("the file has no section headers");
+    if (entry_size < SECTION_HEADER_SIZE) return fail("damaged ELF header (section headers too small)");
 
     const SectionTable table(file, big_endian, table_offset, entry_size);
     const std::string beyond_end = "the section headers lie beyond the end of the file";
     // Section 0 carries the real count and name-table index when the
     // header's fields cannot hold them.
     SectionHeader first;
-    if (!table.read(0, first)) return error(beyond_end);
+    if (!table.read(0, first)) return fail(beyond_end);
     const uint64_t count = count_field != 0 ? count_field : first.size;
     const uint64_t names_index = names_field == EXTENDED_INDEX ? first.link : names_field;
-    if (count > table.room()) return error(beyond_end);
+    if (count > table.room()) return fail(beyond_end);
     if (names_field >= FIRST_RESERVED_INDEX && names_field != EXTENDED_INDEX)
-        return error("damaged ELF header (section-name index)");
-    if (names_index == 0 || names_index >= count) return error("the file has no section names");
+        return fail("damaged ELF header (section-name index)");
+    if (names_index == 0 || names_index >= count) return fail("the file has no section names");
 
     SectionHeader names_header;
-    if (!table.read(names_index, names_header)) return error(beyond_end);
+    if (!table.read(names_index, names_header)) return fail(beyond_end);
     if (names_header.type == SECTION_WITHOUT_CONTENTS || !inside(names_header.offset, names_header.size, file_size))
-        return error("the section names lie beyond the end of the file");
-    if (names_header.size > MAX_NAMES_SIZE) return error("the section-name table is too large");
+        return fail("the section names lie beyond the end of the file");
+    if (names_header.size > MAX_NAMES_SIZE) return fail("the section-name table is too large");
     std::string names(size_t(names_header.size), '\0');
     if (!file.read(names_header.offset, std::span(reinterpret_cast<uint8_t*>(names.data()), names.size())))
-        return error("the section names cannot be read");
+        return fail("the section names cannot be read");
 
     const std::string section = std::string(name) + " section";
     for (uint64_t i = 1; i < count; ++i) {
         SectionHeader s;
-        if (!table.read(i, s)) return error(beyond_end);
-        if (s.name >= names.size()) return error("damaged section names");
+        if (!table.read(i, s)) return fail(beyond_end);
+        if (s.name >= names.size()) return fail("damaged section names");
         const size_t end = names.find('\0', s.name);
-        if (end == std::string::npos) return error("damaged section names");
+        if (end == std::string::npos) return fail("damaged section names");
         if (std::string_view(names).substr(s.name, end - s.name) != name) continue;
 
-        if (s.type == SECTION_WITHOUT_CONTENTS) return error("the " + section + " has no contents");
-        if (!inside(s.offset, s.size, file_size)) return error("the " + section + " lies beyond the end of the file");
-        if (s.size > max_size) return error("the " + section + " is too large");
+        if (s.type == SECTION_WITHOUT_CONTENTS) return fail("the " + section + " has no contents");
+        if (!inside(s.offset, s.size, file_size)) return fail("the " + section + " lies beyond the end of the file");
+        if (s.size > max_size) return fail("the " + section + " is too large");
         std::string contents(size_t(s.size), '\0');
         if (!file.read(s.offset, std::span(reinterpret_cast<uint8_t*>(contents.data()), contents.size())))
-            return error("the " + section + " cannot be read");
+            return fail("the " + section + " cannot be read");
         return contents;
     }
-    return error("no " + section);
+    return fail("no " + section);
 }
 
 }  // namespace rt::desktop
