@@ -64,6 +64,10 @@
 /* A password has at most 20 characters; every buffer that holds one has room
  * for them and the terminator. */
 #define MAXPASSWORD 20
+
+/* The exit code of a password-protected saver on a display that cannot lock
+ * the screen. */
+#define EXIT_CANNOTLOCK 4
 #define PASSWORDBUF (MAXPASSWORD + 1)
 
 /* ---- Shared buffers, zero-terminated, sizes include the terminator ---- */

@@ -39,6 +39,9 @@ static BOOL bMouseAnchored = FALSE;
 static POINT ptMouseAnchor;
 static BOOL bClosing = FALSE;
 
+static char szLockFailure[300];
+static const char szNoLockedRun[] = "; a password-protected saver does not run there";
+
 int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
     MSG msg;
     int nExitCode = 0;
@@ -83,6 +86,17 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     return nExitCode;
 }
 
+/* The protection flag, read before the module has loaded the shared
+ * buffers of its names. */
+static BOOL IsProtected(HINSTANCE hInst) {
+    char szFile[sizeof(szIniFile)];
+    char szKey[sizeof(szIsPassword)];
+
+    LoadString(hInst, IDS_INIFILE, szFile, sizeof(szFile));
+    LoadString(hInst, IDS_ISPASSWORD, szKey, sizeof(szKey));
+    return GetPrivateProfileInt(szAppName, szKey, 0, szFile) != 0;
+}
+
 BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrev, int nCmdShow, LPSTR lpCmdLine) {
     WNDCLASS cls;
     int cxScreen, cyScreen;
@@ -95,6 +109,14 @@ BOOL AppInit(HINSTANCE hInst, HINSTANCE hPrev, int nCmdShow, LPSTR lpCmdLine) {
 
     /* A saver started again by its locker keeps the wait of the lock. */
     InitPasswordDelay();
+
+    /* A protected saver runs only where the screen can be held locked: one
+     * that only looked locked would be worse than none. */
+    if (IsProtected(hInst) &&
+        GetLockFailure(szLockFailure, sizeof(szLockFailure) - sizeof(szNoLockedRun))) {
+        lstrcat(szLockFailure, szNoLockedRun);
+        ExitWithReason(EXIT_CANNOTLOCK, szLockFailure);
+    }
 
     cls.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
     cls.lpfnWndProc = ScreenSaverProc;

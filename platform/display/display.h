@@ -210,6 +210,12 @@ public:
     // it does (the window system set up to break every grab with a key
     // chord), as one sentence; empty when there is no such reason.
     virtual std::string input_warning() { return {}; }
+    // Why the display cannot hold the screen locked (cover every monitor
+    // and keep every input from the other programs) whatever they do, as
+    // one sentence: an X server inside a Wayland compositor, whose own
+    // programs the X grabs do not hold off, or a compositor without the
+    // session lock. Empty when it can, and on the headless display.
+    virtual std::string lock_failure() { return {}; }
     // The display's windows that other programs are handed: see
     // WindowsForOthers.
 };

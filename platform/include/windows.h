@@ -832,6 +832,14 @@ int WINAPI GetLockerGuesses(DWORD FAR* lpdwWait);
  * one sentence copied as GetPrivateProfileString copies a value; the count
  * copied, 0 when there is no such reason. */
 int WINAPI GetInputWarning(LPSTR lpszText, int cbText);
+/* Why the display cannot hold the screen locked at all (a Wayland compositor
+ * without the session lock, an X server inside a Wayland compositor), as one
+ * sentence copied the same way; 0 when it can. A password-protected saver
+ * does not run where it cannot lock: it ends with ExitWithReason. */
+int WINAPI GetLockFailure(LPSTR lpszText, int cbText);
+/* Ends the program at once with exit code uExitCode, after saying lpszText in
+ * one line on standard error (after the program's name). */
+void WINAPI ExitWithReason(UINT uExitCode, LPCSTR lpszText);
 
 /* ---- USER: classes and windows ---- */
 ATOM WINAPI RegisterClass(const WNDCLASS FAR* lpwc);

@@ -5,6 +5,7 @@
 #include "kernel/names.h"
 #include "kernel/say.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,4 +56,10 @@ int WINAPI LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
 void WINAPI FatalAppExit(UINT, LPCSTR message) {
     rt::say(std::string("fatal application exit: ") + (message ? message : ""));
     std::_Exit(255);
+}
+
+void WINAPI ExitWithReason(UINT code, LPCSTR text) {
+    rt::say(text ? text : "");
+    std::fflush(stdout);
+    std::_Exit(int(code & 0xFF));
 }

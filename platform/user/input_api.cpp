@@ -77,13 +77,25 @@ int WINAPI GetKeyState(int vk) {
     return down ? int(int16_t(0x8000)) : 0;
 }
 
-// An extension of this runtime (windows.h): the display's reason why a
-// grab may be broken, copied as GetPrivateProfileString copies a value.
-int WINAPI GetInputWarning(LPSTR lpszText, int cbText) {
+namespace {
+
+int copy_text(const std::string& text, LPSTR lpszText, int cbText) {
     if (!lpszText || cbText <= 0) return 0;
-    const std::string text = User::get().display().input_warning();
     const size_t n = std::min(text.size(), static_cast<size_t>(cbText - 1));
     std::memcpy(lpszText, text.data(), n);
     lpszText[n] = 0;
     return static_cast<int>(n);
+}
+
+}  // namespace
+
+// Extensions of this runtime (windows.h): the display's reasons why a grab
+// may be broken, or why it cannot lock at all, copied as
+// GetPrivateProfileString copies a value.
+int WINAPI GetInputWarning(LPSTR lpszText, int cbText) {
+    return copy_text(User::get().display().input_warning(), lpszText, cbText);
+}
+
+int WINAPI GetLockFailure(LPSTR lpszText, int cbText) {
+    return copy_text(User::get().display().lock_failure(), lpszText, cbText);
 }

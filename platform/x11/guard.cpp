@@ -141,6 +141,11 @@ bool Guard::keys_break_grabs() {
     return breaks_grabs(xkb_options(m_display));
 }
 
+bool Guard::inside_wayland() {
+    int opcode = 0, event = 0, error = 0;
+    return XQueryExtension(m_display, "XWAYLAND", &opcode, &event, &error);
+}
+
 void Guard::stop() {
     m_cover_keeper->release();
     if (!m_window) return;

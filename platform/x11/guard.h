@@ -97,6 +97,9 @@ public:
     // Whether the server's keyboard setup lets a key chord break every
     // grab (the XKB option grab:break_actions).
     bool keys_break_grabs();
+    // Whether the server is an X server that a Wayland compositor runs
+    // for its X11 programs (it has the XWAYLAND extension).
+    bool inside_wayland();
     // Lets go of the grabs and of the window (before the window goes).
     void stop();
     // The window held or watched; 0 for none (or destroyed).

@@ -280,6 +280,12 @@ std::string SdlDisplay::input_warning() {
            "(XKB option grab:break_actions), so a locked screen may be opened from the keyboard.";
 }
 
+std::string SdlDisplay::lock_failure() {
+    if (!m_x11 || !m_x11->inside_wayland()) return {};
+    return "this X server runs inside a Wayland compositor, whose own programs the X11 grabs do not keep from the "
+           "keyboard, so it cannot lock the screen";
+}
+
 void SdlDisplay::capture_mouse(bool capture) {
     if (capture == m_capture) return;
     m_capture = capture;

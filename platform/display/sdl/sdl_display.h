@@ -69,6 +69,7 @@ public:
     void capture_mouse(bool capture) override;
     std::string display_name() const override { return m_name; }
     std::string input_warning() override;
+    std::string lock_failure() override;
     std::optional<std::string> native_window(uint16_t window) override;
     std::optional<std::string> host_window(uint16_t window, uint16_t key, const Rect& area) override;
     void end_host_window(uint16_t key) override;

@@ -87,6 +87,9 @@ XKey X11Guard::key(unsigned, unsigned, bool, unsigned long) {
 bool X11Guard::keys_break_grabs() {
     return false;
 }
+bool X11Guard::inside_wayland() {
+    return false;
+}
 int X11Guard::fd() const {
     return -1;
 }

@@ -137,6 +137,9 @@ XKey X11Guard::key(unsigned keycode, unsigned state, bool press, unsigned long t
 bool X11Guard::keys_break_grabs() {
     return m_x->keys_break_grabs();
 }
+bool X11Guard::inside_wayland() {
+    return m_x->inside_wayland();
+}
 
 void X11Guard::stop() {
     m_x->stop();

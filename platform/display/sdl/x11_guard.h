@@ -75,6 +75,8 @@ public:
     // Whether the server's keyboard setup lets a key chord break every
     // grab (the XKB option grab:break_actions).
     bool keys_break_grabs();
+    // Whether the server runs inside a Wayland compositor.
+    bool inside_wayland();
     // Lets go of the grabs and of the window (before the window goes).
     void stop();
     bool active() const;
