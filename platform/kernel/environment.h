@@ -34,6 +34,10 @@ inline constexpr const char* DISPLAY_CHOICE = "BRIVEL_DISPLAY";
 inline constexpr const char* SCREEN = "BRIVEL_SCREEN";
 inline constexpr const char* MONITORS = "BRIVEL_MONITORS";
 inline constexpr const char* SCRIPT = "BRIVEL_SCRIPT";
+// The shared frame of a preview (display/miniature/preview_frame.h), by
+// descriptor number: the program runs on a screen in memory of the frame's
+// size and shows it reduced there, whatever BRIVEL_DISPLAY says.
+inline constexpr const char* PREVIEW_FD = "BRIVEL_PREVIEW_FD";
 // The window that a program's unowned windows are transient for.
 inline constexpr const char* OWNER_WINDOW = "BRIVEL_OWNER_WINDOW";
 // The folder of the profiles (win.ini, system.ini, control.ini).

@@ -47,7 +47,8 @@ std::vector<char> command_line(int argc, char** argv) {
 bool counts_as_the_displays_saver(std::string_view line) {
     const bool saver = equal_ignoring_case(line, "/s") || equal_ignoring_case(line, "-s") ||
                        equal_ignoring_case(line, "s");
-    const bool preview = environment::is_set(environment::SAVER_WINDOW) && !LockChannel::get();
+    const bool preview = environment::is_set(environment::PREVIEW_FD) ||
+                         (environment::is_set(environment::SAVER_WINDOW) && !LockChannel::get());
     return saver && !preview;
 }
 

@@ -6,6 +6,8 @@
 #include "run_settings.h"
 
 #include "desktop/saver_folder.h"
+#include "display/miniature/preview_frame.h"
+#include "gdi/draw_target.h"
 #include "desktop/saver_programs.h"
 #include "kernel/environment.h"
 #include "kernel/say.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,11 +33,20 @@ struct ListedSaver {
     std::string file;  // absolute, as the system names it
 };
 
+// A preview's frame, and the copy of its last whole frame that was drawn.
+struct Preview {
+    preview::Frame frame;
+    Canvas shown;
+    uint32_t shown_sequence = 0;
+};
+
 // What the dialog reaches through the bridge while it runs: the savers of
-// the folder, and the programs it started. run_settings owns it.
+// the folder, the programs it started and the frames of the previews among
+// them. run_settings owns it.
 struct Bridge {
     std::vector<ListedSaver> savers;
     SaverPrograms programs;
+    std::map<pid_t, Preview> previews;
 };
 
 Bridge* g_bridge = nullptr;
@@ -119,35 +131,101 @@ int FindSaverByFile(LPCSTR lpszFile) {
     return -1;
 }
 
-LONG StartSaverProgram(int nSaver, LPCSTR lpszSwitch, LPCSTR lpszVar, LPCSTR lpszValue) {
+namespace rt::desktop {
+namespace {
+
+// How the dialog starts saver `n` with its switch: the variables by which
+// this program hands its windows or a frame to a saver are unset, but for
+// the one asked for.
+Launch launch_of(const ListedSaver& saver, LPCSTR lpszSwitch) {
     namespace env = rt::environment;
-    const rt::desktop::ListedSaver* saver = rt::desktop::saver_at(nSaver);
-    if (!saver || !lpszSwitch) return 0;
-    rt::desktop::Launch what;
-    what.program = saver->file;
+    Launch what;
+    what.program = saver.file;
     what.switch_text = lpszSwitch;
-    // The variables by which this program hands its windows to a saver; a
-    // saver gets one only when it is asked for.
-    what.unset = {env::SAVER_WINDOW, env::OWNER_WINDOW};
-    if (lpszVar && lpszValue && *lpszValue) what.set = {{lpszVar, lpszValue}};
+    what.unset = {env::SAVER_WINDOW, env::OWNER_WINDOW, env::PREVIEW_FD};
     // The saver reads nothing from its standard input, and must not take
     // what is meant for this program (a headless display's script on it).
-    what.input = rt::desktop::Launch::Input::none;
-    const rt::Result<pid_t> pid = g_bridge->programs.start(what);
+    what.input = Launch::Input::none;
+    return what;
+}
+
+LONG start(const Launch& what) {
+    const Result<pid_t> pid = g_bridge->programs.start(what);
     if (!pid) {
-        rt::say(pid.why());
+        say(pid.why());
         return 0;
     }
     return LONG(*pid);
 }
 
+Preview* preview_of(LONG lPid) {
+    if (!g_bridge) return nullptr;
+    const auto found = g_bridge->previews.find(pid_t(lPid));
+    return found == g_bridge->previews.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+}  // namespace rt::desktop
+
+LONG StartSaverProgram(int nSaver, LPCSTR lpszSwitch, LPCSTR lpszVar, LPCSTR lpszValue) {
+    const rt::desktop::ListedSaver* saver = rt::desktop::saver_at(nSaver);
+    if (!saver || !lpszSwitch) return 0;
+    rt::desktop::Launch what = rt::desktop::launch_of(*saver, lpszSwitch);
+    if (lpszVar && lpszValue && *lpszValue) what.set = {{lpszVar, lpszValue}};
+    return rt::desktop::start(what);
+}
+
+LONG StartSaverPreview(int nSaver, int cx, int cy) {
+    const rt::desktop::ListedSaver* saver = rt::desktop::saver_at(nSaver);
+    if (!saver) return 0;
+    rt::Result<rt::preview::Frame> frame =
+        rt::preview::Frame::create(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), cx, cy);
+    if (!frame) {
+        rt::say(frame.why());
+        return 0;
+    }
+    rt::desktop::Launch what = rt::desktop::launch_of(*saver, "/s");
+    what.set = {{rt::environment::PREVIEW_FD, std::to_string(frame->fd())}};
+    what.hand_on = {frame->fd()};
+    const LONG pid = rt::desktop::start(what);
+    if (pid) g_bridge->previews.emplace(pid_t(pid), rt::desktop::Preview{std::move(*frame), {}, 0});
+    return pid;
+}
+
+BOOL SaverMiniatureChanged(LONG lPid) {
+    const rt::desktop::Preview* p = rt::desktop::preview_of(lPid);
+    if (!p) return FALSE;
+    const uint32_t sequence = p->frame.sequence();
+    // An odd counter: a frame is being written, and shows once it is whole.
+    return sequence != 0 && !(sequence & 1u) && sequence != p->shown_sequence;
+}
+
+BOOL DrawSaverMiniature(HDC hdc, LPCRECT lprc, LONG lPid) {
+    rt::desktop::Preview* p = rt::desktop::preview_of(lPid);
+    if (!p || !lprc) return FALSE;
+    // A frame that is being written keeps the copy of the last whole one.
+    if (const std::optional<uint32_t> sequence = p->frame.read(p->shown)) p->shown_sequence = *sequence;
+    if (!p->shown_sequence) return FALSE;
+    rt::Gdi& gdi = rt::Gdi::get();
+    const std::optional<rt::DrawTarget> target = rt::resolve_target(gdi, hdc, true);
+    if (!target) return FALSE;
+    const rt::Rect area = target->to_canvas(*lprc);
+    const rt::Rect clip = area.intersect(target->clip);
+    target->canvas->copy_from(p->shown, {0, 0}, {area.left, area.top}, p->shown.width(), p->shown.height(), clip);
+    rt::target_changed(gdi, *target, clip);
+    return TRUE;
+}
+
 void EndSaverProgram(LONG lPid) {
-    if (g_bridge) g_bridge->programs.end(pid_t(lPid), rt::desktop::SaverPrograms::Clock::now());
+    if (!g_bridge) return;
+    g_bridge->programs.end(pid_t(lPid), rt::desktop::SaverPrograms::Clock::now());
+    g_bridge->previews.erase(pid_t(lPid));
 }
 
 void ReapSaverPrograms(void) {
     if (!g_bridge) return;
     for (const std::string& line : g_bridge->programs.reap(rt::desktop::SaverPrograms::Clock::now())) rt::say(line);
+    std::erase_if(g_bridge->previews, [](const auto& p) { return !g_bridge->programs.running(p.first); });
 }
 
 BOOL IsSaverProgramRunning(LONG lPid) {

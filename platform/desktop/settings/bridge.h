@@ -20,6 +20,15 @@
  *   brivel-desktop: /opt/savers/brivel /s: ended with exit code 3
  *
  * A saver that was asked to end is not said to have failed by ending so.
+ *
+ * A preview is a saver started with "/s" on a screen in memory of this
+ * display's size (GetSystemMetrics' SM_CXSCREEN by SM_CYSCREEN), so that it
+ * draws the picture it would draw on the screen; its runtime shows that
+ * screen reduced, averaged down to the miniature's size, in a frame of
+ * shared memory that the bridge made and handed it (BRIVEL_PREVIEW_FD). The
+ * dialog asks from a timer whether a new frame came, and draws the last
+ * whole one where it likes. The frame goes when its program is asked to
+ * end or is collected.
  */
 #ifndef DESKTOP_BRIDGE_H
 #define DESKTOP_BRIDGE_H
@@ -48,5 +57,17 @@ void ReapSaverPrograms(void);
 BOOL IsSaverProgramRunning(LONG lPid);
 /* Started programs not yet collected, the ones asked to end included. */
 int CountSaverPrograms(void);
+
+/* ---- Previews ---- */
+/* Starts saver nSaver as a preview, reduced to cx by cy pixels. The process
+ * id, or 0 when it could not be started (said on standard error). */
+LONG StartSaverPreview(int nSaver, int cx, int cy);
+/* Whether the preview lPid finished a frame that DrawSaverMiniature has not
+ * drawn yet. */
+BOOL SaverMiniatureChanged(LONG lPid);
+/* Draws the last whole frame of the preview lPid with its top left corner
+ * at that of lprc, clipped to lprc; FALSE, drawing nothing, when there is
+ * no such preview or it finished no frame yet. */
+BOOL DrawSaverMiniature(HDC hdc, LPCRECT lprc, LONG lPid);
 
 #endif /* DESKTOP_BRIDGE_H */

@@ -14,11 +14,13 @@
  * steps it by one and stops at the limits, and a typed value outside them
  * (or no number) is put right when OK is chosen.
  *
- * The monitor above the group shows the chosen saver at work: the saver is
- * started with "/s" in its embedded mode, drawing into a window of the
- * display made over the monitor's screen (GetDisplayWindowId), and started
- * anew when the choice changes. Where the display has no such windows the
- * screen stays dark. Test and Setup start the saver with "/s" and "/c";
+ * The monitor above the group shows the chosen saver at work, the whole
+ * screen of it reduced: the saver is started as a preview (bridge.h), on a
+ * screen of the display's size whose picture it shows reduced to the
+ * monitor's screen in a frame shared with the dialog, and started anew when
+ * the choice changes. A timer at the saver's pace looks for a new frame and
+ * repaints the monitor's screen when one came; without a frame the screen
+ * stays dark. Test and Setup start the saver with "/s" and "/c";
  * while either runs the preview is stopped, and while Setup runs the dialog
  * is disabled, as the owner of a modal dialog is, its display window handed
  * to the saver to own the saver's dialog.
@@ -43,11 +45,14 @@
 #define PREVIEWCLASS "Preview"
 
 /* Posted by the dialog to itself at its start: the preview starts once the
- * dialog shows, since only a window that shows has a display window. */
+ * dialog shows. */
 #define WM_STARTPREVIEW (WM_USER + 20)
 
 #define REAPTIMER 1
 #define REAPMS 250
+/* The saver's pace: the bouncer steps every 100 ms. */
+#define PREVIEWTIMER 2
+#define PREVIEWMS 100
 
 #define FILEBUF 4096
 #define NAMEBUF 80
@@ -68,8 +73,8 @@ static char szFile[FILEBUF];
 typedef struct tagSETTINGSDLG {
     HWND hDlg;
     HWND hPreview;       /* the window over the monitor's screen */
-    BOOL bPreviewUsed;   /* hPreview was handed to a saver */
-    LONG lPreview;       /* the saver running in it */
+    LONG lPreview;       /* the saver shown in it */
+    BOOL bWatching;      /* the preview timer runs */
     BOOL bPreviewWanted; /* to start as soon as no saver runs */
     LONG lRunning;       /* the saver of Test or Setup */
     BOOL bSetupRunning;
@@ -279,9 +284,29 @@ LRESULT CALLBACK MONITORWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
-/* The preview window is black until a saver draws in the display's window
- * over it. */
+static PSETTINGSDLG SettingsOf(HWND hDlg);
+
+/* The preview window shows the last whole frame of the saver running for
+ * it, and is black without one. */
+static void PaintPreview(HWND hWnd) {
+    PAINTSTRUCT ps;
+    HDC hDC;
+    RECT rc;
+    PSETTINGSDLG psd;
+
+    hDC = BeginPaint(hWnd, &ps);
+    GetClientRect(hWnd, &rc);
+    psd = SettingsOf(GetParent(hWnd));
+    if (!psd || !psd->lPreview || !DrawSaverMiniature(hDC, &rc, psd->lPreview))
+        FillRect(hDC, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EndPaint(hWnd, &ps);
+}
+
 LRESULT CALLBACK PREVIEWWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PAINT) {
+        PaintPreview(hWnd);
+        return 0;
+    }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
@@ -306,17 +331,12 @@ static BOOL RegisterSettingsClasses(HINSTANCE hInst) {
     return (BOOL)RegisterClass(&wc);
 }
 
-/* A new preview window over the monitor's screen, in place of the one
- * before (whose display window goes with it, ending a saver that still
- * draws there). */
-static void NewPreviewWindow(PSETTINGSDLG psd) {
+/* The preview window, over the monitor's screen. */
+static void MakePreviewWindow(PSETTINGSDLG psd) {
     HWND hMonitor;
     RECT rcCase, rcScreen, rcNeck, rcFoot;
     POINT pt;
 
-    if (psd->hPreview) DestroyWindow(psd->hPreview);
-    psd->hPreview = 0;
-    psd->bPreviewUsed = FALSE;
     hMonitor = GetDlgItem(psd->hDlg, IDC_MONITOR);
     if (!hMonitor) return;
     MonitorParts(hMonitor, &rcCase, &rcScreen, &rcNeck, &rcFoot);
@@ -348,24 +368,44 @@ static void KeepReaping(PSETTINGSDLG psd) {
     }
 }
 
+/* The preview timer runs while a preview does. */
+static void KeepWatching(PSETTINGSDLG psd) {
+    if (psd->lPreview) {
+        if (!psd->bWatching) psd->bWatching = SetTimer(psd->hDlg, PREVIEWTIMER, PREVIEWMS, NULL) != 0;
+    } else if (psd->bWatching) {
+        KillTimer(psd->hDlg, PREVIEWTIMER);
+        psd->bWatching = FALSE;
+    }
+}
+
+/* The preview is gone: its screen goes dark. */
+static void PreviewGone(PSETTINGSDLG psd) {
+    psd->lPreview = 0;
+    KeepWatching(psd);
+    if (psd->hPreview) InvalidateRect(psd->hPreview, NULL, FALSE);
+}
+
 static void StopPreview(PSETTINGSDLG psd) {
     psd->bPreviewWanted = FALSE;
     if (!psd->lPreview) return;
     EndSaverProgram(psd->lPreview);
-    psd->lPreview = 0;
-    NewPreviewWindow(psd);
+    PreviewGone(psd);
 }
 
 static void StartPreview(PSETTINGSDLG psd) {
-    char szId[IDBUF];
+    RECT rc;
     int nChoice;
 
     nChoice = CurrentChoice(psd->hDlg);
-    if (!nChoice) return;
-    if (psd->bPreviewUsed || !psd->hPreview) NewPreviewWindow(psd);
-    if (!psd->hPreview || !GetDisplayWindowId(psd->hPreview, szId, sizeof(szId))) return;
-    psd->bPreviewUsed = TRUE;
-    psd->lPreview = StartSaverProgram(nChoice - 1, "/s", "XSCREENSAVER_WINDOW", szId);
+    if (!nChoice || !psd->hPreview) return;
+    GetClientRect(psd->hPreview, &rc);
+    psd->lPreview = StartSaverPreview(nChoice - 1, rc.right, rc.bottom);
+    KeepWatching(psd);
+}
+
+/* A new frame of the preview is shown. */
+static void WatchTick(PSETTINGSDLG psd) {
+    if (psd->lPreview && SaverMiniatureChanged(psd->lPreview)) InvalidateRect(psd->hPreview, NULL, FALSE);
 }
 
 /* Test or Setup of the chosen saver. */
@@ -425,10 +465,7 @@ static void ReapTick(PSETTINGSDLG psd) {
     if (psd->lRunning && !IsSaverProgramRunning(psd->lRunning)) ChosenEnded(psd);
     /* A preview that ended by itself is not started again until the choice
      * changes; its screen goes dark. */
-    if (psd->lPreview && !IsSaverProgramRunning(psd->lPreview)) {
-        psd->lPreview = 0;
-        NewPreviewWindow(psd);
-    }
+    if (psd->lPreview && !IsSaverProgramRunning(psd->lPreview)) PreviewGone(psd);
     StartWaiting(psd);
 }
 
@@ -440,8 +477,8 @@ static PSETTINGSDLG OpenSettings(HWND hDlg) {
 
     psd->hDlg = hDlg;
     psd->hPreview = 0;
-    psd->bPreviewUsed = FALSE;
     psd->lPreview = 0;
+    psd->bWatching = FALSE;
     psd->bPreviewWanted = FALSE;
     psd->lRunning = 0;
     psd->bSetupRunning = FALSE;
@@ -491,7 +528,7 @@ static void InitSettings(PSETTINGSDLG psd) {
     SendDlgItemMessage(psd->hDlg, IDC_DELAY, EM_LIMITTEXT, DELAYCHARS, 0);
     ShowDelay(psd->hDlg, StoredDelay(&ss));
     EnableChosenButtons(psd->hDlg);
-    NewPreviewWindow(psd);
+    MakePreviewWindow(psd);
 }
 
 BOOL CALLBACK SETTINGSDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -520,6 +557,10 @@ BOOL CALLBACK SETTINGSDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
 
         case WM_TIMER:
+            if (wParam == PREVIEWTIMER) {
+                WatchTick(psd);
+                return TRUE;
+            }
             if (wParam != REAPTIMER) return FALSE;
             ReapTick(psd);
             return TRUE;

@@ -34,9 +34,8 @@
 #define IDC_DELAY 307
 #define IDC_DELAYARROW 308
 #define IDC_MINUTES 309
-/* The window over the monitor's screen that a saver draws its preview in;
- * the dialog makes it, over the monitor, and makes it anew for each
- * preview. */
+/* The window over the monitor's screen that shows the preview, the saver's
+ * whole screen reduced; the dialog makes it, over the monitor. */
 #define IDC_PREVIEW 310
 
 /* The delay, in minutes */
