@@ -15,6 +15,7 @@
 // the dialog saw it end. No hook of the program's is needed for either.
 #include "support/dumps.h"
 #include "support/exit_codes.h"
+#include "support/miniature.h"
 #include "support/scenario.h"
 
 #include "desktop/watch_settings.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -342,7 +344,8 @@ TEST(SettingsDialog, TheArrowStepsTheDelayByOneWithinItsLimits) {
                     {"after.json", "81"}, {"bottom.json", "1"}, {"right.json", "2"},
                     {"jump.json", "99"},  {"down.json", "1"},   {"typed.json", "99"}};
     for (const auto& e : expected) EXPECT_EQ(child(dialog_of(s.dump(e.dump)), IDC_DELAY)["text"], e.delay) << e.dump;
-    EXPECT_EQ(s.dump("after.json")["live"]["timers"], 0) << "the press's repeats ended";
+    EXPECT_EQ(s.dump("after.json")["live"]["timers"], s.dump("top.json")["live"]["timers"])
+        << "the press's repeats ended; the dialog's own timers run on";
 }
 
 TEST(SettingsDialog, ATypedDelayIsPutRightOnOk) {
@@ -431,6 +434,12 @@ bool wait_for_line(const SettingsDialog& s, Scenario::Running& run, const std::s
     return false;
 }
 
+// How many of the lines of its stderr are `line`.
+size_t count_lines(const SettingsDialog& s, const std::string& line) {
+    const std::vector<std::string> lines = lines_of(s.err());
+    return size_t(std::count(lines.begin(), lines.end(), line));
+}
+
 // Waits for a dump that the script asked for to be written.
 json wait_for_dump(const SettingsDialog& s, const std::string& name) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -464,9 +473,16 @@ TEST(SettingsDialog, TestAndSetupStartTheChosenSaverBesideTheDialog) {
     const std::string tested = "brivel-desktop: " + s.saver("brivel") + " /s: ended with exit code 3";
     EXPECT_TRUE(wait_for_line(s, *run, tested)) << s.err();
 
-    // Setup: the saver with "/c", the dialog disabled until it ends.
-    run->write_script("key Alt+u\ndump setup.json\n");
-    const json setup = wait_for_dump(s, "setup.json");
+    // Setup: the saver with "/c", the dialog disabled until it ends. It
+    // starts once the preview that came back after the Test is collected.
+    run->write_script("key Alt+u\n");
+    json setup;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "setup" + std::to_string(i) + ".json";
+        run->write_script("wait 100\ndump " + name + "\n");
+        setup = wait_for_dump(s, name);
+        if (dialog_of(setup)["enabled"] == false) break;
+    }
     EXPECT_EQ(dialog_of(setup)["enabled"], false);
     const std::string set_up = "brivel-desktop: " + s.saver("brivel") + " /c: ended with exit code 3";
     EXPECT_TRUE(wait_for_line(s, *run, set_up)) << s.err();
@@ -475,31 +491,43 @@ TEST(SettingsDialog, TestAndSetupStartTheChosenSaverBesideTheDialog) {
     EXPECT_EQ(dialog_of(after)["enabled"], true);
     EXPECT_EQ(after["focus"], child(dlg, IDC_SETUP)["hwnd"]) << "the focus is back where it was";
 
-    // A saver that is gone by the time it is tested.
+    // A saver that is gone by the time it is tested: once the preview
+    // before is collected, the Test cannot start it, and nor can the
+    // preview that comes back then.
     fs::remove(s.savers() / "brivel-blank");
-    run->write_script("key Alt+n\nkey Up\nkey Alt+t\ndump gone.json\n");
+    const std::string cannot = "brivel-desktop: " + s.saver("brivel-blank") +
+                               " /s: cannot start it (No such file or directory)";
+    run->write_script("key Alt+n\nkey Up\nkey Alt+t\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count_lines(s, cannot) < 2 && std::chrono::steady_clock::now() < until) {
+        run->write_script("wait 300\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run->write_script("dump gone.json\n");
     const json gone = wait_for_dump(s, "gone.json");
     EXPECT_EQ(dialog_of(gone)["enabled"], true);
     run->write_script("key Escape\n");
     EXPECT_EQ(run->wait(), CANCELLED);
 
-    EXPECT_EQ(lines_of(s.err()), (std::vector<std::string>{SCRIPT_ENDED, tested, SCRIPT_ENDED, set_up,
-                                                           "brivel-desktop: " + s.saver("brivel-blank") +
-                                                               " /s: cannot start it (No such file or directory)"}));
+    EXPECT_EQ(lines_of(s.err()),
+              (std::vector<std::string>{SCRIPT_ENDED, tested, SCRIPT_ENDED, set_up, cannot, cannot}));
 }
 
-// The headless display has no windows of its own to hand a saver, so the
-// preview starts nothing and the monitor's screen stays dark, whatever is
-// chosen.
-TEST(SettingsDialog, ThePreviewStaysDarkOnTheHeadlessDisplay) {
+// The monitor shows the chosen saver's whole screen reduced: the bouncer's
+// title, which it shows for its first three seconds, is the headless
+// display's snapshot of a saver on the dialog's screen, reduced by the same
+// filter to the monitor's screen. With "(None)" the screen goes dark.
+TEST(SettingsDialog, TheMonitorShowsTheSaversWholeScreenReduced) {
     SettingsDialog s;
     s.store(s.saver("brivel"), "120");
-    auto r = s.open(
-        "wait 100\ndump open.json\nsnapshot open.png\nwait 4000\nsnapshot later.png\nkey Up\nwait 4000\n"
-        "snapshot blank.png\nkey Escape\n");
-    EXPECT_EQ(r.exit_code, CANCELLED) << r.err;
-    EXPECT_EQ(r.err, "") << "no saver was started";
-    const json dlg = dialog_of(s.dump("open.json"));
+    Scenario saver;
+    ASSERT_EQ(saver.run({"/s"}, "wait 100\nsnapshot title.png\n", "640x480").exit_code, STILL_RUNNING);
+    const Image title = saver.snapshot("title.png");
+
+    auto run = s.start({"settings", s.savers().string()});
+    ASSERT_TRUE(run);
+    run->write_script("wait 100\ndump open.json\n");
+    const json dlg = dialog_of(wait_for_dump(s, "open.json"));
     const json& monitor = child(dlg, IDC_MONITOR)["rect"];
     const json& screen = child(dlg, IDC_PREVIEW)["rect"];
     ASSERT_TRUE(screen.is_array());
@@ -507,26 +535,44 @@ TEST(SettingsDialog, ThePreviewStaysDarkOnTheHeadlessDisplay) {
     EXPECT_GT(screen[1].get<int>(), monitor[1].get<int>());
     EXPECT_LT(screen[2].get<int>(), monitor[2].get<int>());
     EXPECT_LT(screen[3].get<int>(), monitor[3].get<int>());
-    const Image open = s.snapshot("open.png");
-    for (const char* name : {"open.png", "later.png", "blank.png"}) {
-        const Image shot = s.snapshot(name);
-        ASSERT_EQ(shot.width, 640) << name;
-        int lit = 0, changed = 0;
-        for (int y = screen[1]; y < screen[3].get<int>(); ++y)
-            for (int x = screen[0]; x < screen[2].get<int>(); ++x) lit += shot.at(x, y) != 0;
-        for (int y = monitor[1]; y < monitor[3].get<int>(); ++y)
-            for (int x = monitor[0]; x < monitor[2].get<int>(); ++x) changed += shot.at(x, y) != open.at(x, y);
-        EXPECT_EQ(lit, 0) << name;
-        EXPECT_EQ(changed, 0) << name;
+    const int left = screen[0], top = screen[1], width = screen[2].get<int>() - left,
+              height = screen[3].get<int>() - top;
+    const Image expected = scenario::reduced(title, width, height);
+
+    // The saver runs in real time, the dialog's timer on the script's clock.
+    Image shown, shot;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        // The dump after the snapshot says that the snapshot is written.
+        const std::string name = "shot" + std::to_string(i);
+        run->write_script("wait 100\nsnapshot " + name + ".png\ndump " + name + ".json\n");
+        wait_for_dump(s, name + ".json");
+        shot = s.snapshot(name + ".png");
+        ASSERT_EQ(shot.width, 640);
+        shown = scenario::part_of(shot, left, top, width, height);
+        if (shown.pixels == expected.pixels) break;
     }
+    EXPECT_EQ(scenario::differing_pixels(shown, expected), 0) << "the monitor does not show the title reduced";
+    int lit = 0;
+    for (uint32_t p : shown.pixels) lit += p != 0;
+    EXPECT_GT(lit, width * height / 10) << "the whole title, not a slice of it";
     // The monitor around the screen is drawn: its light grey case, black
     // outline and dark grey stand.
     int grey = 0, dark = 0;
     for (int y = monitor[1]; y < monitor[3].get<int>(); ++y)
         for (int x = monitor[0]; x < monitor[2].get<int>(); ++x) {
-            grey += open.at(x, y) == 0xC0C0C0;
-            dark += open.at(x, y) == 0x808080;
+            grey += shot.at(x, y) == 0xC0C0C0;
+            dark += shot.at(x, y) == 0x808080;
         }
     EXPECT_GT(grey, 1000);
     EXPECT_GT(dark, 100);
+
+    // "(None)": dark at once.
+    run->write_script("key Alt+n\nkey Home\nwait 100\nsnapshot none.png\ndump none.json\n");
+    wait_for_dump(s, "none.json");
+    const Image none = scenario::part_of(s.snapshot("none.png"), left, top, width, height);
+    EXPECT_EQ(scenario::differing_pixels(none, Image{width, height, std::vector<uint32_t>(size_t(width * height))}), 0);
+    run->write_script("key Escape\n");
+    EXPECT_EQ(run->wait(), CANCELLED);
+    EXPECT_EQ(s.err(), "") << "the preview ended as it was asked to, without a word";
 }
