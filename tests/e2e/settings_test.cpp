@@ -1,10 +1,18 @@
 // The desktop's settings dialog on a real X display, under a window
-// manager: the chosen saver runs in the monitor picture, in a window of the
-// display's own over it, and stops with the dialog; Setup's dialog is owned
-// by the settings window.
+// manager: the monitor picture shows the chosen saver's whole screen
+// reduced (the preview's frame, which the test reads too), and the preview
+// stops with the dialog; Setup's dialog is owned by the settings window.
 #include "e2e/saver_fixture.h"
 #include "e2e/x11_screenshot.h"
+#include "support/miniature.h"
 
+#include "display/miniature/preview_frame.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -12,15 +20,6 @@ using namespace std::chrono_literals;
 
 namespace e2e {
 namespace {
-
-// How many pixels of the rectangle are not black.
-size_t lit_pixels(const Image& shot, const XWindowInfo& r) {
-    size_t n = 0;
-    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, shot.height); ++y)
-        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, shot.width); ++x)
-            if (!(shot.at(x, y) == BLACK)) ++n;
-    return n;
-}
 
 size_t changed_pixels(const Image& a, const Image& b, const XWindowInfo& r) {
     size_t n = 0;
@@ -30,11 +29,48 @@ size_t changed_pixels(const Image& a, const Image& b, const XWindowInfo& r) {
     return n;
 }
 
-// Whether a process whose environment names this window for a saver runs.
-bool saver_in_window_runs(unsigned long window) {
-    char wanted[40];
-    std::snprintf(wanted, sizeof wanted, "XSCREENSAVER_WINDOW=0x%lx", window);
-    return !processes_with_environment(wanted).empty();
+// The running previews: each process whose environment hands it a frame,
+// with the descriptor it names.
+std::vector<std::pair<pid_t, std::string>> previews() {
+    const std::string prefix = "BRIVEL_PREVIEW_FD=";
+    std::vector<std::pair<pid_t, std::string>> found;
+    std::error_code ec;
+    for (const auto& dir : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = dir.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(dir.path() / "environ", std::ios::binary);
+        for (std::string entry; std::getline(in, entry, '\0');)
+            if (entry.rfind(prefix, 0) == 0) found.emplace_back(pid_t(std::stol(name)), entry.substr(prefix.size()));
+    }
+    return found;
+}
+
+// The frame of the one running preview, opened through /proc as the
+// preview has it.
+std::optional<rt::preview::Frame> preview_frame() {
+    const auto found = previews();
+    if (found.size() != 1) return std::nullopt;
+    const std::string path = "/proc/" + std::to_string(found[0].first) + "/fd/" + found[0].second;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    rt::Result<rt::preview::Frame> frame = rt::preview::Frame::open(fd);
+    if (!frame) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return std::move(*frame);
+}
+
+// Where `part` lies in `shot` within `area`, pixel for pixel.
+std::optional<std::pair<int, int>> find_part(const Image& shot, const Image& part, const XWindowInfo& area) {
+    for (int y = std::max(area.y, 0); y + part.height <= std::min(area.y + area.height, shot.height); ++y)
+        for (int x = std::max(area.x, 0); x + part.width <= std::min(area.x + area.width, shot.width); ++x) {
+            bool same = true;
+            for (int py = 0; same && py < part.height; ++py)
+                for (int px = 0; same && px < part.width; ++px) same = shot.at(x + px, y + py) == part.at(px, py);
+            if (same) return std::pair{x, y};
+        }
+    return std::nullopt;
 }
 
 class SettingsOnXvfb : public SaverOnXvfb {
@@ -64,7 +100,7 @@ protected:
     std::optional<Child> m_settings;
 };
 
-TEST_F(SettingsOnXvfb, TheChosenSaverRunsInTheMonitorAndSetupsDialogIsOwnedByTheSettings) {
+TEST_F(SettingsOnXvfb, TheMonitorShowsTheChosenSaverReducedAndSetupsDialogIsOwnedByTheSettings) {
     start_window_manager();
     XConnection x(m_screen->name());
     ASSERT_TRUE(x.ok());
@@ -77,30 +113,50 @@ TEST_F(SettingsOnXvfb, TheChosenSaverRunsInTheMonitorAndSetupsDialogIsOwnedByThe
     });
     ASSERT_TRUE(dialog) << "the settings dialog did not show";
 
-    // The monitor's screen: a window of the display over the dialog, in
-    // which the bouncing saver draws and moves.
-    const std::optional<XWindowInfo> screen = wait_for([&]() -> std::optional<XWindowInfo> {
-        const std::vector<XWindowInfo> children = x.shown_children(*dialog);
-        if (children.size() != 1) return std::nullopt;
-        return children.front();
-    });
-    ASSERT_TRUE(screen) << "no window stands over the monitor's screen";
-    EXPECT_TRUE(screen->width > 40 && screen->width < 400 && screen->height > 30 && screen->height < 300)
-        << screen->width << "x" << screen->height;
-    const std::optional<Image> first = wait_for([&]() -> std::optional<Image> {
+    // The preview: the saver on a screen of the display's size in memory,
+    // whose frame holds it reduced. For its first three seconds the bouncer
+    // shows its title in the middle of that screen: the frame is that
+    // screen through the same filter, the whole title, not a slice of it.
+    const std::optional<Image> screen_shot = screenshot();
+    ASSERT_TRUE(screen_shot);
+    std::optional<rt::preview::Frame> frame = wait_for(preview_frame);
+    ASSERT_TRUE(frame) << "no preview runs";
+    EXPECT_EQ(frame->screen_width(), screen_shot->width);
+    EXPECT_EQ(frame->screen_height(), screen_shot->height);
+    EXPECT_TRUE(frame->width() > 40 && frame->width() < 400 && frame->height() > 30 && frame->height() < 300)
+        << frame->width() << "x" << frame->height();
+    Image screen{screen_shot->width, screen_shot->height, std::vector<Rgb>(screen_shot->pixels.size(), BLACK)};
+    const Image& title = title_picture();
+    for (int y = 0; y < title.height; ++y)
+        for (int x = 0; x < title.width; ++x)
+            screen.pixels[size_t(screen.height / 2 - 180 + y) * size_t(screen.width) + size_t(screen.width / 2 - 185 + x)] =
+                title.at(x, y);
+    const Image expected = scenario::reduced(screen, frame->width(), frame->height());
+    rt::Canvas copy;
+    const bool framed = bool(wait_for(
+        [&] { return frame->read(copy) && std::equal(expected.pixels.begin(), expected.pixels.end(),
+                                                     copy.row(0), copy.row(0) + copy.width() * copy.height()); },
+        3s));
+    EXPECT_TRUE(framed) << "the frame never held the title reduced";
+
+    // The dialog's monitor shows the frame.
+    const std::optional<std::pair<int, int>> at = wait_for([&]() -> std::optional<std::pair<int, int>> {
         std::optional<Image> shot = screenshot();
-        if (!shot || lit_pixels(*shot, *screen) == 0) return std::nullopt;
-        return shot;
-    });
-    ASSERT_TRUE(first) << "the saver never drew in the monitor";
+        if (!shot) return std::nullopt;
+        return find_part(*shot, expected, XWindowInfo{0, 0, 0, shot->width, shot->height});
+    }, 3s);
+    ASSERT_TRUE(at) << "the monitor does not show the title reduced";
+    const XWindowInfo monitor{0, at->first, at->second, expected.width, expected.height};
+    const std::optional<Image> first = screenshot();
+    ASSERT_TRUE(first);
     const std::optional<Image> later = wait_for([&]() -> std::optional<Image> {
         std::optional<Image> shot = screenshot();
-        if (!shot || changed_pixels(*first, *shot, *screen) == 0) return std::nullopt;
+        if (!shot || changed_pixels(*first, *shot, monitor) == 0) return std::nullopt;
         return shot;
     });
     EXPECT_TRUE(later) << "the picture in the monitor does not move";
     if (later) keep_screenshot(*later, "settings-dialog");
-    EXPECT_TRUE(saver_in_window_runs(screen->id));
+    frame.reset();
 
     // Setup: the saver's configure dialog, owned by the settings window.
     xdotool({"key", "alt+u"});
@@ -111,24 +167,18 @@ TEST_F(SettingsOnXvfb, TheChosenSaverRunsInTheMonitorAndSetupsDialogIsOwnedByThe
     });
     ASSERT_TRUE(setup) << "Setup's dialog did not show; settings said: " << file_text(m_dir.path() / "settings.err");
     EXPECT_EQ(x.transient_for(*setup), *dialog) << "Setup's dialog is not owned by the settings window";
-    EXPECT_FALSE(saver_in_window_runs(screen->id)) << "the preview runs on while Setup's dialog is open";
+    EXPECT_TRUE(wait_for([] { return previews().empty(); }, 3s)) << "the preview runs on while Setup's dialog is open";
     xdotool({"key", "Escape"});
     ASSERT_TRUE(wait_for([&] { return x.windows_named("Brivel Saver").empty(); }))
         << "Setup's dialog did not close";
 
     // Closing the settings ends the preview.
-    const std::optional<XWindowInfo> again = wait_for([&]() -> std::optional<XWindowInfo> {
-        const std::vector<XWindowInfo> children = x.shown_children(*dialog);
-        if (children.size() != 1 || !saver_in_window_runs(children.front().id)) return std::nullopt;
-        return children.front();
-    });
-    ASSERT_TRUE(again) << "the preview did not start again after Setup";
+    ASSERT_TRUE(wait_for([] { return previews().size() == 1; })) << "the preview did not start again after Setup";
     xdotool({"key", "Escape"});
     const std::optional<Exit> end = m_settings->wait_exit(5s);
     ASSERT_TRUE(end) << "the settings did not close";
     EXPECT_TRUE(end->exited && end->code == 1) << "Escape is Cancel, which stores nothing and ends with 1";
-    EXPECT_TRUE(wait_for([&] { return !saver_in_window_runs(again->id); }, 3s))
-        << "the preview's saver outlived the dialog";
+    EXPECT_TRUE(wait_for([] { return previews().empty(); }, 3s)) << "the preview's saver outlived the dialog";
 }
 
 }  // namespace
