@@ -55,8 +55,9 @@ public:
     // size, owned by this process; its descriptor closes on exec (the
     // launcher hands it on by number).
     static Result<Frame> create(int screen_width, int screen_height, int width, int height);
-    // The frame of descriptor `fd`, which it takes over; the error says what
-    // is wrong with it in words fit for one line.
+    // The frame of descriptor `fd`, which it takes over when the frame is
+    // good (and leaves open otherwise); the error says what is wrong with it
+    // in words fit for one line.
     static Result<Frame> open(int fd);
 
     Frame(Frame&& other) noexcept;
