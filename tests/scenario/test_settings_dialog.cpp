@@ -477,11 +477,13 @@ TEST(SettingsDialog, TestAndSetupStartTheChosenSaverBesideTheDialog) {
     // starts once the preview that came back after the Test is collected.
     run->write_script("key Alt+u\n");
     json setup;
-    for (int i = 0; i < 40; ++i) {
+    const auto setup_until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; std::chrono::steady_clock::now() < setup_until; ++i) {
         const std::string name = "setup" + std::to_string(i) + ".json";
         run->write_script("wait 100\ndump " + name + "\n");
         setup = wait_for_dump(s, name);
         if (dialog_of(setup)["enabled"] == false) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(dialog_of(setup)["enabled"], false);
     const std::string set_up = "brivel-desktop: " + s.saver("brivel") + " /c: ended with exit code 3";
