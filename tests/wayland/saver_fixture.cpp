@@ -69,11 +69,14 @@ void SaverOnSway::TearDown() {
     ::alarm(0);
 }
 
+void write_protection(const std::filesystem::path& windows) {
+    std::filesystem::create_directories(windows);
+    std::ofstream(windows / "control.ini") << "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword="
+                                           << e2e::converted_password("brivel") << "\n";
+}
+
 void SaverOnSway::protect() {
-    std::filesystem::create_directories(m_dir.path() / "windows");
-    std::ofstream(m_dir.path() / "windows" / "control.ini")
-        << "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword="
-        << e2e::converted_password("brivel") << "\n";
+    write_protection(m_dir.path() / "windows");
 }
 
 void SaverOnSway::start_program(const std::vector<std::string>& args, const Environment& extra, bool wayland) {

@@ -26,6 +26,10 @@
 
 namespace wayland {
 
+// Writes control.ini into the Windows directory `windows` so that the
+// saver is password protected, with the password "brivel".
+void write_protection(const std::filesystem::path& windows);
+
 class SaverOnSway : public ::testing::Test {
 protected:
     void SetUp() override;
