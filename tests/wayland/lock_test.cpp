@@ -14,31 +14,51 @@ namespace {
 // The second output, right of the first.
 constexpr int SECOND_WIDTH = 800, SECOND_HEIGHT = 600;
 
-// The light grey of a dialog's face in the middle of the first output,
-// where the unlock prompt and its notice are centred.
-size_t grey_around_centre(const Image& shot) {
-    size_t n = 0;
-    for (int y = FIRST_HEIGHT / 2 - 20; y < FIRST_HEIGHT / 2 + 20; ++y)
-        for (int x = FIRST_WIDTH / 2 - 60; x < FIRST_WIDTH / 2 + 60; ++x)
-            if (shot.at(x, y) == e2e::rgb(192, 192, 192)) ++n;
-    return n;
+// The unlock prompt, and the notice of a wrong password over it, as the
+// headless display draws them. A dialog counts as shown on HEADLESS-1 when
+// nearly all its pixels are alike there (its caret may blink otherwise),
+// and as gone when few are.
+const HeadlessScreen& prompt_screen() {
+    static const HeadlessScreen s = headless_screen("wait 100\nkey a\n", true);
+    return s;
+}
+const HeadlessScreen& notice_screen() {
+    static const HeadlessScreen s = headless_screen("wait 100\nkey a\ntype wrong\nkey Enter\n", true);
+    return s;
+}
+bool shows(const Image& shot, const HeadlessScreen& dialog) {
+    return dialog_likeness(shot, dialog) > 0.95;
+}
+bool lacks(const Image& shot, const HeadlessScreen& dialog) {
+    return dialog_likeness(shot, dialog) < 0.5;
 }
 
 class LockOnSway : public SaverOnSway {
 protected:
     std::string add_second_output() { return m_sway->add_output(SECOND_WIDTH, SECOND_HEIGHT, FIRST_WIDTH, 0); }
 
-    // Presses a key and waits, at most `limit`, for the unlock prompt.
-    bool open_prompt(std::chrono::milliseconds limit = 5s) {
-        if (!m_input->key("space")) return false;
+    // Waits, at most `limit`, until a screenshot of HEADLESS-1 passes `test`.
+    template <class Test>
+    bool wait_for_screen(Test test, std::chrono::milliseconds limit = 3s) {
         const auto until = std::chrono::steady_clock::now() + limit;
         do {
             const std::optional<Image> shot = screenshot();
             if (!shot) return false;
-            if (grey_around_centre(*shot) > 500) return true;
+            if (test(*shot)) return true;
             std::this_thread::sleep_for(50ms);
         } while (std::chrono::steady_clock::now() < until);
-        ADD_FAILURE() << "no unlock prompt in the middle of HEADLESS-1; the program said: " << saver_errors();
+        return false;
+    }
+
+    // Presses a key and waits for the unlock prompt.
+    bool open_prompt() {
+        if (!m_input->key("space")) return false;
+        if (wait_for_screen([](const Image& shot) { return shows(shot, prompt_screen()); })) return true;
+        const std::optional<Image> last = screenshot();
+        ADD_FAILURE() << "no unlock prompt on HEADLESS-1 as headless draws it ("
+                      << (last ? dialog_likeness(*last, prompt_screen()) : 0) << " of it alike): "
+                      << (last ? e2e::keep_screenshot(*last, "wayland-no-prompt") : "") << "; the program said: "
+                      << saver_errors();
         return false;
     }
 
@@ -114,13 +134,22 @@ TEST_F(LockOnSway, AWrongPasswordKeepsTheLockAndTheRightOneOpensIt) {
     ASSERT_TRUE(wait_covered({"HEADLESS-1", second}, 0ms));
     const std::optional<Image> notice = screenshot();
     ASSERT_TRUE(notice);
-    EXPECT_GT(grey_around_centre(*notice), 500u)
-        << "no notice in the middle: " << e2e::keep_screenshot(*notice, "wayland-notice");
-    // The notice goes with Return; then the right password opens the lock.
+    EXPECT_TRUE(shows(*notice, notice_screen()))
+        << "the notice is not shown as headless draws it (" << dialog_likeness(*notice, notice_screen())
+        << " of it alike): " << e2e::keep_screenshot(*notice, "wayland-notice");
+    // Return closes the notice, and the prompt goes with it; the saver and
+    // the lock stay.
     ASSERT_TRUE(m_input->key("Return"));
-    std::this_thread::sleep_for(300ms);
+    const auto closed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_for_screen([](const Image& shot) {
+        return lacks(shot, notice_screen()) && lacks(shot, prompt_screen());
+    })) << "the notice and the prompt did not go: "
+        << e2e::keep_screenshot(*screenshot(), "wayland-dialogs-not-gone");
     EXPECT_FALSE(m_saver->wait_exit(0ms)) << "closing the notice ended the saver";
     ASSERT_TRUE(wait_covered({"HEADLESS-1", second}, 0ms));
+    // The prompt opens again once the second's wait after a wrong
+    // password is over.
+    std::this_thread::sleep_until(closed + 1200ms);
     unlock();
     expect_ended_and_open();
 }

@@ -148,25 +148,46 @@ bool SaverOnSway::wait_desktop(std::chrono::milliseconds limit) {
     return false;
 }
 
+HeadlessScreen headless_screen(const std::string& script, bool protect) {
+    e2e::TempDir run;
+    const std::filesystem::path d = run.path();
+    std::ofstream(d / "script") << script << "dump " << (d / "screen.json").string() << "\nsnapshot "
+                                << (d / "screen.png").string() << "\n";
+    Environment env = e2e::saver_environment(run, "");
+    if (protect) write_protection(d / "windows");
+    env["BRIVEL_DISPLAY"] = "headless";
+    env["BRIVEL_SCREEN"] = std::to_string(FIRST_WIDTH) + "x" + std::to_string(FIRST_HEIGHT);
+    env["BRIVEL_SCRIPT"] = (d / "script").string();
+    e2e::Child headless({BRIVEL_PROGRAM, "/s"}, env, "", (d / "stderr").string());
+    const std::optional<e2e::Exit> end = headless.wait_exit(10s);
+    // The script ends with the saver running.
+    if (!end || !end->exited || end->code != 3)
+        ADD_FAILURE() << "the headless run of /s did not end as expected: " << (end ? end->describe() : "still running")
+                      << "; it said: " << e2e::file_text(d / "stderr");
+    return {e2e::read_png((d / "screen.png").string()).value_or(Image{}),
+            nlohmann::json::parse(e2e::file_text(d / "screen.json"), nullptr, false)};
+}
+
 const Image& SaverOnSway::headless_title() {
-    static const Image title = [] {
-        e2e::TempDir run;
-        const std::filesystem::path d = run.path();
-        std::ofstream(d / "script") << "snapshot " << (d / "title.png").string() << "\n";
-        Environment env = e2e::saver_environment(run, "");
-        env["BRIVEL_DISPLAY"] = "headless";
-        env["BRIVEL_SCREEN"] = std::to_string(FIRST_WIDTH) + "x" + std::to_string(FIRST_HEIGHT);
-        env["BRIVEL_SCRIPT"] = (d / "script").string();
-        e2e::Child headless({BRIVEL_PROGRAM, "/s"}, env, "", (d / "stderr").string());
-        const std::optional<e2e::Exit> end = headless.wait_exit(10s);
-        // The script ends with the saver running.
-        if (!end || !end->exited || end->code != 3)
-            ADD_FAILURE() << "the headless run of /s did not end as expected: "
-                          << (end ? end->describe() : "still running") << "; it said: "
-                          << e2e::file_text(d / "stderr");
-        return e2e::read_png((d / "title.png").string()).value_or(Image{});
-    }();
+    static const Image title = headless_screen("", false).screen;
     return title;
+}
+
+double dialog_likeness(const Image& shot, const HeadlessScreen& headless) {
+    if (!headless.dump.is_object() || shot.width != headless.screen.width || shot.height != headless.screen.height)
+        return 0;
+    for (const nlohmann::json& w : headless.dump.at("windows")) {
+        if (w.at("class") != "#32770") continue;
+        const nlohmann::json& r = w.at("rect");
+        const int left = std::max(0, r.at(0).get<int>()), top = std::max(0, r.at(1).get<int>());
+        const int right = std::min(shot.width, r.at(2).get<int>()), bottom = std::min(shot.height, r.at(3).get<int>());
+        size_t alike = 0, all = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x, ++all)
+                if (shot.at(x, y) == headless.screen.at(x, y)) ++alike;
+        return all ? static_cast<double>(alike) / static_cast<double>(all) : 0;
+    }
+    return 0;
 }
 
 bool SaverOnSway::wait_for_title(std::chrono::milliseconds limit) {

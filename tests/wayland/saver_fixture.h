@@ -15,6 +15,7 @@
 #include "wayland/virtual_input.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -25,6 +26,21 @@
 #endif
 
 namespace wayland {
+
+// What the headless display shows and dumps when the saver has run a
+// script on a screen of HEADLESS-1's size.
+struct HeadlessScreen {
+    Image screen;
+    nlohmann::json dump;
+};
+
+// The headless display's screen and dump after `script` (the saver,
+// password protected when `protect`).
+HeadlessScreen headless_screen(const std::string& script, bool protect);
+
+// The share of the pixels of the frontmost dialog of `headless` that
+// `shot` shows alike (0 when it has no dialog).
+double dialog_likeness(const Image& shot, const HeadlessScreen& headless);
 
 // Writes control.ini into the Windows directory `windows` so that the
 // saver is password protected, with the password "brivel".
