@@ -6,7 +6,8 @@
 #  - start: from the exec to the output covered (no green left) and to the
 #    first picture shown (ours: the title exactly as the headless display
 #    draws it; the peer: its first frame), both seen by screenshots in a
-#    loop (grim, about 25 ms a picture); and the peer's own "locked" and
+#    loop (grim: a time includes up to one picture's time, shown as "a
+#    picture"); and the peer's own "locked" and
 #    "first frame shown" times from its log. The median of START_RUNS (3)
 #    runs, each on a fresh compositor;
 #  - bouncing, both at once: processor time over SECONDS_OF_BOUNCING (20)
@@ -113,32 +114,32 @@ start_once() {
   groups+=("$pid")
   local ref=$work/title.png
   [ "$who" = brivel ] || ref=-
-  local covered shown locked=- frame=-
-  read -r covered shown _ < <("${client_env[@]}" "$work/wayland_probe" HEADLESS-1 "$ref" "$t0" 10000)
+  local covered shown shot locked=- frame=-
+  read -r covered shown _ shot < <("${client_env[@]}" "$work/wayland_probe" HEADLESS-1 "$ref" "$t0" 10000)
   if [ "$who" != brivel ]; then
     locked=$(awk -F'[][ ]+' '/\] locked$/ {print $2; exit}' "$rt/err")
     frame=$(awk -F'[][ ]+' '/first frame shown/ {print $2; exit}' "$rt/err")
   fi
   stop_group "$pid"
   stop_group "$s"
-  run="$covered $shown ${locked:--} ${frame:--}"
+  run="$covered $shown ${locked:--} ${frame:--} $shot"
 }
 median() { tr ' ' '\n' | sort -n | awk '$1 != "" && $1 != "-" {v[++n] = $1} END {print n ? v[int((n + 1) / 2)] : "-"}'; }
 
-declare -A covered shown locked frame
-for who in brivel peer; do covered[$who]= shown[$who]= locked[$who]= frame[$who]=; done
+declare -A covered shown locked frame shot
+for who in brivel peer; do covered[$who]= shown[$who]= locked[$who]= frame[$who]= shot[$who]=; done
 for _ in $(seq "$runs"); do
   for who in brivel peer; do
     start_once "$who"
-    read -r c s l f <<<"$run"
-    covered[$who]+=" $c" shown[$who]+=" $s" locked[$who]+=" $l" frame[$who]+=" $f"
+    read -r c s l f g <<<"$run"
+    covered[$who]+=" $c" shown[$who]+=" $s" locked[$who]+=" $l" frame[$who]+=" $f" shot[$who]+=" $g"
   done
 done
-printf '%-8s %14s %18s %16s %22s   (median of %d; grim sees a picture about every 25 ms)\n' \
-  program "covered (ms)" "first picture (ms)" "locked, own (ms)" "first frame, own (ms)" "$runs"
+printf '%-8s %14s %18s %16s %22s %16s   (median of %d)\n' program "covered (ms)" "first picture (ms)" \
+  "locked, own (ms)" "first frame, own (ms)" "a picture (ms)" "$runs"
 for who in brivel peer; do
-  printf '%-8s %14s %18s %16s %22s\n' "$who" "$(median <<<"${covered[$who]}")" "$(median <<<"${shown[$who]}")" \
-    "$(median <<<"${locked[$who]}")" "$(median <<<"${frame[$who]}")"
+  printf '%-8s %14s %18s %16s %22s %16s\n' "$who" "$(median <<<"${covered[$who]}")" "$(median <<<"${shown[$who]}")" \
+    "$(median <<<"${locked[$who]}")" "$(median <<<"${frame[$who]}")" "$(median <<<"${shot[$who]}")"
 done
 ours_shown=$(median <<<"${shown[brivel]}")
 peer_shown=$(median <<<"${shown[peer]}")

@@ -8,7 +8,8 @@
 //   wayland_probe OUTPUT REFERENCE.png|- START_NS LIMIT_MS
 // START_NS is the start on CLOCK_REALTIME (date +%s%N just before the
 // locker's exec). Prints "COVERED_MS SHOWN_MS", either "-" if not seen
-// within LIMIT_MS, and the number of screenshots taken. A time is when
+// within LIMIT_MS, the number of screenshots taken and their mean time
+// (ms). A time is when
 // grim returned the first picture that showed it, so it includes one
 // screenshot's latency (about 20 ms at 1024x768), for either locker.
 #include <png.h>
@@ -82,14 +83,16 @@ int main(int argc, char** argv) {
     }
     const long long start = std::atoll(argv[3]);
     const double limit = std::atof(argv[4]);
-    double covered = -1, shown = -1;
+    double covered = -1, shown = -1, shooting = 0;
     int shots = 0;
     while (shown < 0 && now_ms_since(start) < limit) {
+        const double asked = now_ms_since(start);
         const Picture shot = screenshot(output);
         // A picture counts for the moment grim has it: the compositor
         // copies the output at the end of grim's run, after it has
         // connected and asked.
         const double seen = now_ms_since(start);
+        shooting += seen - asked;
         if (shot.rgb.empty()) continue;
         ++shots;
         bool green = false, lit = false;
@@ -105,6 +108,6 @@ int main(int argc, char** argv) {
         if (picture) shown = seen;
     }
     const auto field = [](double ms) { return ms < 0 ? std::string("-") : std::to_string(static_cast<int>(ms + 0.5)); };
-    std::printf("%s %s %d\n", field(covered).c_str(), field(shown).c_str(), shots);
+    std::printf("%s %s %d %.1f\n", field(covered).c_str(), field(shown).c_str(), shots, shots ? shooting / shots : 0.0);
     return 0;
 }
