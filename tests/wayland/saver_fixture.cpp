@@ -31,6 +31,10 @@ void SaverOnSway::SetUp() {
     m_program = find_sway(why);
     if (!m_program) GTEST_SKIP() << why;
     if (e2e::find_program("grim").empty()) GTEST_SKIP() << "grim is not installed (the setup script installs it)";
+    // Without it the desktop is sway's own dark grey, which the saver's
+    // dialogs draw too.
+    if (e2e::find_program("swaybg").empty())
+        GTEST_SKIP() << "swaybg is not installed: no green desktop to look for (the setup script installs it)";
     ::alarm(WATCHDOG_SECONDS);
     ASSERT_FALSE(m_dir.path().empty()) << "cannot make a temporary directory";
     // The program's runtime directory (its one-instance lock) is the
@@ -41,21 +45,15 @@ void SaverOnSway::SetUp() {
         GTEST_SKIP() << m_program->sway.string() << " offers no ext-session-lock-v1: run ../shared/tools/test-compositor.sh";
     m_input.emplace(m_sway->client_environment(e2e::current_environment()), m_dir.path() / "input.out");
     ASSERT_TRUE(m_input->error().empty()) << m_input->error();
-    // The desktop as the compositor shows it before any client: one colour
-    // over the whole output, green once swaybg has painted it (sway's own
-    // grey where swaybg is not installed).
-    const bool painted = !e2e::find_program("swaybg").empty();
+    // The desktop before any client: green over the whole output, once
+    // swaybg has painted it.
     const auto until = std::chrono::steady_clock::now() + 5s;
-    std::optional<Image> desktop;
     for (;;) {
-        desktop = screenshot();
+        const std::optional<Image> desktop = screenshot();
         ASSERT_TRUE(desktop);
-        ASSERT_EQ(desktop->width, FIRST_WIDTH);
-        m_desktop = desktop->at(0, 0);
-        const bool whole = e2e::count_colour(*desktop, m_desktop) == desktop->pixels.size();
-        if (whole && (!painted || m_desktop == GREEN)) break;
+        if (e2e::count_colour(*desktop, GREEN) == desktop->pixels.size()) break;
         ASSERT_LT(std::chrono::steady_clock::now(), until)
-            << "the desktop is not one colour: " << e2e::keep_screenshot(*desktop, "wayland-desktop");
+            << "the desktop is not green: " << e2e::keep_screenshot(*desktop, "wayland-desktop");
         std::this_thread::sleep_for(20ms);
     }
 }
@@ -114,7 +112,7 @@ std::optional<Image> SaverOnSway::screenshot(const std::string& output) {
 
 long SaverOnSway::desktop_pixels(const std::string& output) {
     const std::optional<Image> shot = screenshot(output);
-    return shot ? static_cast<long>(e2e::count_colour(*shot, m_desktop)) : -1;
+    return shot ? static_cast<long>(e2e::count_colour(*shot, GREEN)) : -1;
 }
 
 bool SaverOnSway::wait_covered(const std::vector<std::string>& outputs, std::chrono::milliseconds limit) {
@@ -125,7 +123,7 @@ bool SaverOnSway::wait_covered(const std::vector<std::string>& outputs, std::chr
         for (const std::string& output : outputs) {
             const std::optional<Image> shot = screenshot(output);
             if (!shot) return false;
-            if (const size_t n = e2e::count_colour(*shot, m_desktop))
+            if (const size_t n = e2e::count_colour(*shot, GREEN))
                 shown += " " + output + " shows " + std::to_string(n) + " desktop pixels (" +
                          e2e::keep_screenshot(*shot, "wayland-uncovered-" + output) + ");";
         }

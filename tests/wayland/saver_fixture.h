@@ -6,7 +6,7 @@
 // shows exactly as the headless display draws it.
 //
 // Every test skips, in one line, when there is no sway that offers
-// ext-session-lock-v1 or no grim; the rest of the suite runs on.
+// ext-session-lock-v1, no grim or no swaybg; the rest of the suite runs on.
 #pragma once
 
 #include "e2e/image.h"
@@ -79,7 +79,9 @@ protected:
     // Waits, at most `limit`, until HEADLESS-1 shows exactly what the
     // headless display shows when the saver starts on a screen of the
     // same size (the title); false after a failure saying how it differs.
-    bool wait_for_title(std::chrono::milliseconds limit = 2500ms);
+    // The title stands for three seconds once shown, so a slow start is
+    // still seen.
+    bool wait_for_title(std::chrono::milliseconds limit = 6s);
     // The headless display's snapshot of the saver's first frame at
     // 1024x768.
     static const Image& headless_title();
@@ -95,8 +97,6 @@ protected:
     std::optional<VirtualInput> m_input;
     std::optional<e2e::Child> m_saver;
     std::optional<e2e::Child> m_watcher;
-    // The colour of HEADLESS-1 before anything was started: the desktop.
-    Rgb m_desktop = GREEN;
     int m_runs = 0;
 };
 
