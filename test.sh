@@ -21,6 +21,9 @@ trap finish EXIT
 bash scripts/build.sh
 # The libraries stand in layers: their dependency graph has no loop.
 bash scripts/layers.sh build
+# The Wayland tests (wayland.*) each start a headless sway of their own and
+# ask CTest for three processors, so that a few run at a time beside the
+# rest; without a sway that offers the session lock they skip.
 ctest --test-dir build --output-on-failure --timeout 600 --parallel "$(nproc)"
 
 # One clang build serves the sanitized tests and the fuzzers.
