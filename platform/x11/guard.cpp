@@ -1,5 +1,6 @@
 // The guard's connection, grabs and covering window (see guard.h).
 #include "x11/guard.h"
+#include "x11/screen.h"
 
 #include "x11/connection.h"
 #include "x11/error_trap.h"
@@ -142,8 +143,7 @@ bool Guard::keys_break_grabs() {
 }
 
 bool Guard::inside_wayland() {
-    int opcode = 0, event = 0, error = 0;
-    return XQueryExtension(m_display, "XWAYLAND", &opcode, &event, &error);
+    return x11::inside_wayland(m_display);
 }
 
 void Guard::stop() {

@@ -98,7 +98,7 @@ public:
     // grab (the XKB option grab:break_actions).
     bool keys_break_grabs();
     // Whether the server is an X server that a Wayland compositor runs
-    // for its X11 programs (it has the XWAYLAND extension).
+    // for its X11 programs (x11/screen.h).
     bool inside_wayland();
     // Lets go of the grabs and of the window (before the window goes).
     void stop();

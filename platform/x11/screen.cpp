@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <string_view>
+
 namespace rt::x11 {
 
 Box screen_box(Display* display) {
@@ -39,6 +41,24 @@ Box primary_monitor(Display* display) {
         }
     }
     return screen_box(display);
+}
+
+bool inside_wayland(Display* display) {
+    int opcode = 0, event_base = 0, error_base = 0;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event_base, &error_base)) return true;
+    if (!XRRQueryExtension(display, &event_base, &error_base)) return false;
+    ErrorTrap trap(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (!resources) return false;
+    bool found = false;
+    for (int i = 0; i < resources->noutput && !found; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (!output) continue;
+        found = std::string_view(output->name, output->nameLen).starts_with("XWAYLAND");
+        XRRFreeOutputInfo(output);
+    }
+    XRRFreeScreenResources(resources);
+    return found;
 }
 
 }  // namespace rt::x11

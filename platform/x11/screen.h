@@ -15,5 +15,9 @@ struct Box {
 Box screen_box(_XDisplay* display);
 // The primary monitor (RandR), else the first, else the whole screen.
 Box primary_monitor(_XDisplay* display);
+// Whether the server is the X server that a Wayland compositor runs for its
+// X11 programs: it has the XWAYLAND extension (newer ones) or names its
+// RandR outputs "XWAYLAND0", "XWAYLAND1", ... (every one).
+bool inside_wayland(_XDisplay* display);
 
 }  // namespace rt::x11
