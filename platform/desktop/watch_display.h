@@ -1,7 +1,7 @@
 // The display the watcher watches, chosen as the runtime's program chooses
 // its own: a Wayland compositor when WAYLAND_DISPLAY is set (even with
 // DISPLAY set too, as it is beside Xwayland), else the X server of
-// DISPLAY. Each comes with its idle count (idle_source.h) and the kind of
+// DISPLAY (which says so when DISPLAY is not set either). Each comes with its idle count (idle_source.h) and the kind of
 // lock the watcher holds around the saver there (saver_lock.h): on X11
 // the watcher's own covers and grabs (screen_lock.h), on Wayland the
 // saver's session lock (compositor_lock.h).
@@ -17,10 +17,6 @@
 #include <string>
 
 namespace rt::desktop {
-
-enum class DisplayKind { none, x11, wayland };
-
-DisplayKind choose_display(bool wayland_display_set, bool x_display_set);
 
 struct WatchDisplay {
     using Say = std::function<void(const std::string&)>;
