@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace rt::desktop {
 
@@ -90,7 +91,7 @@ private:
     void launch();
     void saver_ended(const ProgramEnd& end);
     void refused();
-    void unlock();
+    void unlock(bool count_anew = true);
     bool active() const { return m_lock.shown(); }
     void tell_active();
     bool set_active(bool wanted);
@@ -160,7 +161,8 @@ void Watcher::read_inotify() {
 void Watcher::reload() {
     std::vector<std::string> problems;
     WatchSettings next = read_watch_settings(m_windir, problems);
-    m_told_refusal = false;
+    // A saver that refused the display is tried again after any change.
+    const bool after_refusal = std::exchange(m_told_refusal, false);
     std::string text;
     for (const std::string& p : problems) text += rt::said(p);
     // Said when it changes, not at every edit of the files.
@@ -170,7 +172,10 @@ void Watcher::reload() {
         !m_read_once || next.enabled() != m_settings.enabled() || next.delay_seconds != m_settings.delay_seconds;
     m_settings = std::move(next);
     m_read_once = true;
-    if (!count_changed) return;
+    if (!count_changed) {
+        if (after_refusal) m_idle.reset_idle();
+        return;
+    }
     m_idle.set_delay(m_settings.enabled() ? m_settings.delay_seconds : std::nullopt);
     // The server may already count itself as saving (forced while nothing
     // was chosen, or idle past a longer delay): it would not tell again
@@ -286,18 +291,20 @@ void Watcher::saver_ended(const ProgramEnd& end) {
 }
 
 // The saver said why in its own line; the watcher says once, until the
-// settings change, that it is not started again in a loop. Nothing was
-// locked by it, so the lock goes and the count starts anew.
+// settings change, that it is not started again. Nothing was locked by
+// it, so the lock goes; the count is not started anew, so that the
+// display tells again only after input and another idle delay (or a
+// settings change starts the count again).
 void Watcher::refused() {
     if (!m_told_refusal)
         say("the saver " + m_program.string() + " cannot lock the screen on " + m_idle.what() +
             " (it ended with exit code " + std::to_string(CANNOT_LOCK) +
             " before it was ready); not started again until the settings change or the next idle");
     m_told_refusal = true;
-    unlock();
+    unlock(false);
 }
 
-void Watcher::unlock() {
+void Watcher::unlock(bool count_anew) {
     m_lock.hide();
     m_restart_at.reset();
     m_pause.reset();
@@ -306,7 +313,7 @@ void Watcher::unlock() {
         m_saver_done = true;
         m_kill_at = Clock::now() + AFTER_UNLOCK;
     }
-    m_idle.reset_idle();
+    if (count_anew) m_idle.reset_idle();
     tell_active();
 }
 
