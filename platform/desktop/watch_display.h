@@ -1,10 +1,11 @@
 // The display the watcher watches, chosen as the runtime's program chooses
 // its own: a Wayland compositor when WAYLAND_DISPLAY is set (even with
 // DISPLAY set too, as it is beside Xwayland), else the X server of
-// DISPLAY (which says so when DISPLAY is not set either). Each comes with its idle count (idle_source.h) and the kind of
-// lock the watcher holds around the saver there (saver_lock.h): on X11
-// the watcher's own covers and grabs (screen_lock.h), on Wayland the
-// saver's session lock (compositor_lock.h).
+// DISPLAY (which says so when DISPLAY is not set either). Each comes with
+// its idle count (idle_source.h) and the kind of lock the watcher holds
+// around the saver there (saver_lock.h): on X11 the watcher's own covers
+// and grabs (screen_lock.h), on Wayland the saver's session lock
+// (compositor_lock.h).
 #pragma once
 
 #include "desktop/idle_source.h"

@@ -118,7 +118,7 @@ private:
     LockGuesses m_guesses;
     RestartPause m_pause;
     std::optional<Clock::time_point> m_restart_at;
-    std::optional<Clock::time_point> m_kill_at;      // the saver that opened the desk
+    std::optional<Clock::time_point> m_kill_at;       // the saver that opened the desk
     std::optional<Clock::time_point> m_reconnect_at;  // the idle connection, refused
     std::optional<Clock::time_point> m_refused_since;
     bool m_told_idle_cut = false;
@@ -440,7 +440,8 @@ int Watcher::run() {
 
     while (!m_stop) {
         if (!m_reconnect_at && !handle_idle()) {
-            if (!m_told_idle_cut) say("the watcher's idle connection to " + m_idle.what() + " was cut; it is opened again");
+            if (!m_told_idle_cut)
+                say("the watcher's idle connection to " + m_idle.what() + " ended; it is opened again");
             m_told_idle_cut = true;
             m_reconnect_at = Clock::now();
         }

@@ -50,11 +50,15 @@ void on_global_remove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener REGISTRY = {on_global, on_global_remove};
 
-void on_idled(void* data, ext_idle_notification_v1*) { ++static_cast<Connection*>(data)->idled; }
+void on_idled(void* data, ext_idle_notification_v1*) {
+    ++static_cast<Connection*>(data)->idled;
+}
 void on_resumed(void*, ext_idle_notification_v1*) {}
 const ext_idle_notification_v1_listener NOTIFICATION = {on_idled, on_resumed};
 
-void on_kde_idle(void* data, org_kde_kwin_idle_timeout*) { ++static_cast<Connection*>(data)->idled; }
+void on_kde_idle(void* data, org_kde_kwin_idle_timeout*) {
+    ++static_cast<Connection*>(data)->idled;
+}
 void on_kde_resumed(void*, org_kde_kwin_idle_timeout*) {}
 const org_kde_kwin_idle_timeout_listener KDE_TIMEOUT = {on_kde_idle, on_kde_resumed};
 
@@ -90,7 +94,9 @@ Result<std::unique_ptr<WaylandIdle>, IdleRefusal> WaylandIdle::open() {
     return idle;
 }
 
-int WaylandIdle::fd() const { return wl_display_get_fd(m_connection->display.get()); }
+int WaylandIdle::fd() const {
+    return wl_display_get_fd(m_connection->display.get());
+}
 
 void WaylandIdle::flush() {
     if (!m_connection->failed()) wl_display_flush(m_connection->display.get());
@@ -144,7 +150,9 @@ void WaylandIdle::set_delay(std::optional<unsigned> seconds) {
     arm();
 }
 
-void WaylandIdle::reset_idle() { arm(); }
+void WaylandIdle::reset_idle() {
+    arm();
+}
 
 std::vector<std::string> WaylandIdle::warnings() const {
     if (m_connection->session_lock) return {};

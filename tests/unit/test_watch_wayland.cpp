@@ -183,11 +183,11 @@ private:
         static_cast<FakeCompositor*>(data)->m_client = client;
     }
     static void bind_kde(wl_client* client, void* data, uint32_t version, uint32_t id) {
-        static constexpr KdeRequests requests = {[](wl_client* c, wl_resource* r, uint32_t id, wl_resource*,
-                                                    uint32_t ms) {
-            static_cast<FakeCompositor*>(wl_resource_get_user_data(r))
-                ->made(c, &org_kde_kwin_idle_timeout_interface, id, "kde", ms);
-        }};
+        static constexpr KdeRequests requests = {
+            [](wl_client* c, wl_resource* r, uint32_t id, wl_resource*, uint32_t ms) {
+                static_cast<FakeCompositor*>(wl_resource_get_user_data(r))
+                    ->made(c, &org_kde_kwin_idle_timeout_interface, id, "kde", ms);
+            }};
         wl_resource* r = wl_resource_create(client, &org_kde_kwin_idle_interface, version, id);
         wl_resource_set_implementation(r, &requests, data, nullptr);
         static_cast<FakeCompositor*>(data)->m_client = client;
@@ -261,8 +261,8 @@ TEST_F(WaylandWatch, TheCountIsAskedAgainAtEveryChangeOnEitherProtocolAndAfterAR
         idle.set_delay(std::nullopt);
         idle.reset_idle();  // no delay: nothing to count
         idle.set_delay(7);
-        const std::vector<std::string> expected = {kind + " 2000", "gone", kind + " 2000", "gone", kind + " 5000",
-                                                   "gone",         kind + " 7000"};
+        const std::vector<std::string> expected = {kind + " 2000", "gone", kind + " 2000", "gone",
+                                                   kind + " 5000", "gone", kind + " 7000"};
         EXPECT_EQ(compositor.log(expected.size()), expected);
 
         std::vector<IdleSource::Notice> notices;
@@ -398,8 +398,7 @@ TEST(SaverEnd, OnlyExitCodeFourBeforeReadyIsARefusalAndOnlyAnEndOnPurposeAsksFor
         {"code 4 after the unlock", {How::exited, 4}, false, true, true, AfterSaver::nothing},
         {"no lock up", {How::signalled, 9}, true, false, false, AfterSaver::nothing},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(after_saver_end(c.end, c.ready, c.on_purpose, c.locked), c.after) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(after_saver_end(c.end, c.ready, c.on_purpose, c.locked), c.after) << c.name;
 }
 
 // A saver on Wayland gets no XSCREENSAVER_WINDOW, not even one the watcher
