@@ -20,15 +20,19 @@ Result<SaverProcess> SaverProcess::start(const SaverStart& start) {
     saver.m_channel = UniqueFd(pair[0]);
     const UniqueFd theirs(pair[1]);
 
-    char window[40];
-    std::snprintf(window, sizeof window, "0x%lx", start.window);
     Launch launch_saver;
     launch_saver.program = start.program;
     launch_saver.switch_text = "/s";
     launch_saver.set = {{lock::FD_VARIABLE, std::to_string(theirs.get())},
                         {lock::TRIES_VARIABLE, std::to_string(start.tries)},
-                        {lock::WAIT_VARIABLE, std::to_string(start.wait_ms)},
-                        {environment::SAVER_WINDOW, window}};
+                        {lock::WAIT_VARIABLE, std::to_string(start.wait_ms)}};
+    if (start.window) {
+        char window[40];
+        std::snprintf(window, sizeof window, "0x%lx", *start.window);
+        launch_saver.set.emplace_back(environment::SAVER_WINDOW, window);
+    } else {
+        launch_saver.unset.push_back(environment::SAVER_WINDOW);
+    }
     launch_saver.hand_on = {theirs.get()};
 
     saver.m_started = Clock::now();

@@ -2,7 +2,7 @@
 // "/s" by the launcher (launcher.h: no shell, a process group of its own,
 // default signals, only the standard streams and the channel handed on),
 // with the watcher's environment plus the lock's variables (lock_wire.h):
-// XSCREENSAVER_WINDOW, the window the lock gives it; BRIVEL_LOCK_FD, its end
+// XSCREENSAVER_WINDOW, the window the lock gives it (X11 only); BRIVEL_LOCK_FD, its end
 // of the channel; BRIVEL_LOCK_TRIES and BRIVEL_LOCK_WAIT.
 //
 // The channel is watched here: a saver must say `ready` within READY_LIMIT
@@ -26,7 +26,10 @@ namespace rt::desktop {
 
 struct SaverStart {
     std::filesystem::path program;
-    unsigned long window = 0;
+    // The X window it draws in (XSCREENSAVER_WINDOW); none on Wayland,
+    // where the saver takes the session lock itself and the variable is
+    // taken out of its environment.
+    std::optional<unsigned long> window;
     int tries = 0;
     uint32_t wait_ms = 0;
 };

@@ -193,17 +193,20 @@ std::optional<ScreenLock::Clock::time_point> ScreenLock::deadline() const {
     return m_check_at;
 }
 
-unsigned long ScreenLock::make_saver_window() {
+bool ScreenLock::prepare_saver(SaverStart& start) {
     m_window_lost = false;
-    return top() ? top()->make_saver_window() : 0;
+    const unsigned long window = top() ? top()->make_saver_window() : 0;
+    if (!window) return false;
+    start.window = window;
+    return true;
 }
 
-void ScreenLock::drop_saver_window() {
+void ScreenLock::drop_saver() {
     for (auto& cover : m_covers)
         if (cover) cover->drop_saver_window();
 }
 
-bool ScreenLock::saver_window_lost() {
+bool ScreenLock::saver_place_lost() {
     const bool lost = m_window_lost;
     m_window_lost = false;
     return lost;

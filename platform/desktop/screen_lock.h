@@ -10,10 +10,12 @@
 // every 100 ms too: a server may drop them without a word.
 //
 // The input the grabs bring goes to `input` as the channel's records, the
-// pointer relative to the saver's window.
+// pointer relative to the saver's window. It is the X11 kind of the
+// watcher's lock (saver_lock.h).
 #pragma once
 
 #include "desktop/lock_cover.h"
+#include "desktop/saver_lock.h"
 #include "kernel/lock_wire.h"
 
 #include <array>
@@ -25,39 +27,40 @@
 
 namespace rt::desktop {
 
-class ScreenLock {
+class ScreenLock final : public SaverLock {
 public:
-    using Clock = std::chrono::steady_clock;
     using Say = std::function<void(const std::string&)>;
     using Input = std::function<void(const lock::InputMessage&)>;
 
     ScreenLock(std::string display, Say say, Input input);
-    ~ScreenLock();
+    ~ScreenLock() override;
     ScreenLock(const ScreenLock&) = delete;
     ScreenLock& operator=(const ScreenLock&) = delete;
 
-    bool shown() const { return m_shown; }
+    bool shown() const override { return m_shown; }
     // Puts both covers up and takes the grabs; whether a cover could be made.
-    bool show();
-    void hide();
+    bool show() override;
+    void hide() override;
 
     // The connections to wait on.
-    std::vector<int> fds() const;
+    std::vector<int> fds() const override;
     // Handles what has arrived on them; opens lost ones again.
-    void dispatch();
-    std::optional<Clock::time_point> deadline() const;
-    void on_time(Clock::time_point now);
+    void dispatch() override;
+    std::optional<Clock::time_point> deadline() const override;
+    void on_time(Clock::time_point now) override;
 
-    // The saver's window on the top cover, made anew (0 when there is no
-    // cover to make it on), and dropped.
-    unsigned long make_saver_window();
-    void drop_saver_window();
+    // The saver's window on the top cover, made anew (false when there is
+    // no cover to make it on), and dropped.
+    bool prepare_saver(SaverStart& start) override;
+    void drop_saver() override;
     // Whether the saver's window went since it was made.
-    bool saver_window_lost();
+    bool saver_place_lost() override;
+    // While a connection of the lock's is open.
+    bool holds_display() const override { return !fds().empty(); }
     // Whether both grabs are held.
     bool grabbed() const;
 
-    void set_line(const std::string& line);
+    void set_line(const std::string& line) override;
 
 private:
     void dispatch_once();

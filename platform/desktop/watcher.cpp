@@ -3,17 +3,16 @@
 
 #include "desktop/lock_guesses.h"
 #include "desktop/restart_pause.h"
+#include "desktop/saver_end.h"
+#include "desktop/saver_lock.h"
 #include "desktop/saver_process.h"
-#include "desktop/screen_lock.h"
 #include "desktop/screensaver_bus.h"
 #include "desktop/unique_fd.h"
+#include "desktop/watch_display.h"
 #include "desktop/watch_lock.h"
 #include "desktop/watch_settings.h"
-#include "desktop/x_idle.h"
 #include "kernel/say.h"
-#include "x11/xkb_rules.h"
 
-#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -27,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace rt::desktop {
 
@@ -65,15 +65,15 @@ std::string seconds_text(milliseconds pause) {
 
 class Watcher {
 public:
-    Watcher(std::filesystem::path windir, XIdle& x, std::ostream& err)
+    Watcher(std::filesystem::path windir, WatchDisplay& display, std::ostream& err)
         : m_windir(std::move(windir)),
-          m_x(x),
+          m_idle(*display.idle),
           m_err(err),
-          m_lock(
-              x.name(), [this](const std::string& line) { say(line); },
-              [this](const lock::InputMessage& m) {
-                  if (m_saver) m_saver->send(m);
-              }) {}
+          m_lock_owned(display.make_lock([this](const std::string& line) { say(line); },
+                                         [this](const lock::InputMessage& m) {
+                                             if (m_saver) m_saver->send(m);
+                                         })),
+          m_lock(*m_lock_owned) {}
 
     int run();
 
@@ -83,14 +83,15 @@ private:
     void reload();
     void say(const std::string& line) { rt::say(m_err, line); }
 
-    bool handle_x();
+    bool handle_idle();
     void handle_signals();
     void handle_reports();
     void start(bool forced);
     bool settings_safe();
     void launch();
     void saver_ended(const ProgramEnd& end);
-    void unlock();
+    void refused();
+    void unlock(bool count_anew = true);
     bool active() const { return m_lock.shown(); }
     void tell_active();
     bool set_active(bool wanted);
@@ -98,9 +99,10 @@ private:
     void on_time(Clock::time_point now);
 
     std::filesystem::path m_windir;
-    XIdle& m_x;
+    IdleSource& m_idle;
     std::ostream& m_err;
-    ScreenLock m_lock;
+    std::unique_ptr<SaverLock> m_lock_owned;
+    SaverLock& m_lock;
     std::unique_ptr<ScreenSaverBus> m_bus;
     UniqueFd m_signals;
     UniqueFd m_inotify;
@@ -116,10 +118,11 @@ private:
     LockGuesses m_guesses;
     RestartPause m_pause;
     std::optional<Clock::time_point> m_restart_at;
-    std::optional<Clock::time_point> m_kill_at;      // the saver that opened the desk
+    std::optional<Clock::time_point> m_kill_at;       // the saver that opened the desk
     std::optional<Clock::time_point> m_reconnect_at;  // the idle connection, refused
     std::optional<Clock::time_point> m_refused_since;
     bool m_told_idle_cut = false;
+    bool m_told_refusal = false;  // since the settings last changed
     bool m_told_active = false;
     bool m_stop = false;
     int m_result = 0;
@@ -158,6 +161,8 @@ void Watcher::read_inotify() {
 void Watcher::reload() {
     std::vector<std::string> problems;
     WatchSettings next = read_watch_settings(m_windir, problems);
+    // A saver that refused the display is tried again after any change.
+    const bool after_refusal = std::exchange(m_told_refusal, false);
     std::string text;
     for (const std::string& p : problems) text += rt::said(p);
     // Said when it changes, not at every edit of the files.
@@ -167,12 +172,15 @@ void Watcher::reload() {
         !m_read_once || next.enabled() != m_settings.enabled() || next.delay_seconds != m_settings.delay_seconds;
     m_settings = std::move(next);
     m_read_once = true;
-    if (!count_changed) return;
-    m_x.set_delay(m_settings.enabled() ? m_settings.delay_seconds : std::nullopt);
+    if (!count_changed) {
+        if (after_refusal) m_idle.reset_idle();
+        return;
+    }
+    m_idle.set_delay(m_settings.enabled() ? m_settings.delay_seconds : std::nullopt);
     // The server may already count itself as saving (forced while nothing
     // was chosen, or idle past a longer delay): it would not tell again
     // until the next input, so the count starts from the change.
-    m_x.reset_idle();
+    m_idle.reset_idle();
 }
 
 bool Watcher::settings_safe() {
@@ -191,14 +199,14 @@ void Watcher::start(bool forced) {
     // An inhibit holds off idleness, not a request made on purpose.
     if (!forced && m_bus && m_bus->inhibited()) return;
     if (!settings_safe()) {
-        m_x.reset_idle();
+        m_idle.reset_idle();
         return;
     }
     // A saver that cannot be run at all locks nothing: the screen would
     // stay black with nothing to unlock it.
     if (::access(m_settings.saver.c_str(), X_OK) != 0) {
         say("cannot start " + m_settings.saver.string() + " (" + std::strerror(errno) + ")");
-        m_x.reset_idle();
+        m_idle.reset_idle();
         return;
     }
     std::vector<std::string> problems;
@@ -206,8 +214,8 @@ void Watcher::start(bool forced) {
     m_protected = saver_protected(m_windir, m_program, problems);
     for (const std::string& p : problems) say(p);
     if (!m_lock.show()) {
-        say("cannot cover the screen: the X server refused the watcher's connections");
-        m_x.reset_idle();
+        say("cannot cover the screen: " + m_idle.what() + " refused the watcher's connections");
+        m_idle.reset_idle();
         return;
     }
     m_guesses.reset();
@@ -225,8 +233,8 @@ void Watcher::launch() {
         m_restart_at = now + RestartPause::LONGEST;
         return;
     }
-    const unsigned long window = m_lock.make_saver_window();
-    if (!window) {
+    SaverStart start{m_program, std::nullopt, m_guesses.tries(), m_guesses.wait_ms(now)};
+    if (!m_lock.prepare_saver(start)) {
         m_restart_at = now + RestartPause::FIRST;
         return;
     }
@@ -235,13 +243,13 @@ void Watcher::launch() {
     // for this one: it goes now, to no one.
     m_lock.dispatch();
     m_saver_done = false;
-    Result<SaverProcess> saver = SaverProcess::start({m_program, window, m_guesses.tries(), m_guesses.wait_ms(now)});
+    Result<SaverProcess> saver = SaverProcess::start(start);
     if (saver) {
         m_saver.emplace(std::move(*saver));
         return;
     }
     const std::string why = saver.why();
-    m_lock.drop_saver_window();
+    m_lock.drop_saver();
     const milliseconds pause = m_pause.after_crash(Clock::duration::zero());
     say("cannot start " + m_program.string() + " (" + why + "); the screen stays locked, and it starts again in " +
         seconds_text(pause));
@@ -255,12 +263,18 @@ void Watcher::saver_ended(const ProgramEnd& end) {
     const bool was_ready = m_saver->ready();
     m_saver.reset();
     m_kill_at.reset();
-    m_lock.drop_saver_window();
-    if (m_saver_done || !active()) {
-        if (!m_saver_done && !end.succeeded())
-            say("the saver " + m_program.string() + " ended with " + end.describe());
-        m_saver_done = false;
-        return;
+    m_lock.drop_saver();
+    switch (after_saver_end(end, was_ready, m_saver_done, active())) {
+        case AfterSaver::nothing:
+            if (!m_saver_done && !end.succeeded())
+                say("the saver " + m_program.string() + " ended with " + end.describe());
+            m_saver_done = false;
+            return;
+        case AfterSaver::refused:
+            refused();
+            return;
+        case AfterSaver::restart:
+            break;
     }
     // No end but a proven unlock opens the desk: the cover stays, and the
     // saver starts again.
@@ -276,7 +290,21 @@ void Watcher::saver_ended(const ProgramEnd& end) {
     on_time(Clock::now());
 }
 
-void Watcher::unlock() {
+// The saver said why in its own line; the watcher says once, until the
+// settings change, that it is not started again. Nothing was locked by
+// it, so the lock goes; the count is not started anew, so that the
+// display tells again only after input and another idle delay (or a
+// settings change starts the count again).
+void Watcher::refused() {
+    if (!m_told_refusal)
+        say("the saver " + m_program.string() + " cannot lock the screen on " + m_idle.what() +
+            " (it ended with exit code " + std::to_string(CANNOT_LOCK) +
+            " before it was ready); not started again until the settings change or the next idle");
+    m_told_refusal = true;
+    unlock(false);
+}
+
+void Watcher::unlock(bool count_anew) {
     m_lock.hide();
     m_restart_at.reset();
     m_pause.reset();
@@ -285,7 +313,7 @@ void Watcher::unlock() {
         m_saver_done = true;
         m_kill_at = Clock::now() + AFTER_UNLOCK;
     }
-    m_x.reset_idle();
+    if (count_anew) m_idle.reset_idle();
     tell_active();
 }
 
@@ -335,14 +363,11 @@ bool Watcher::set_active(bool wanted) {
 }
 
 // Whether the idle connection still works.
-bool Watcher::handle_x() {
-    while (m_x.pending()) {
-        XEvent event;
-        XNextEvent(m_x.display(), &event);
-        if (const auto notify = m_x.notify_of(event))
-            if (notify->on) start(notify->forced);
-    }
-    return !m_x.lost();
+bool Watcher::handle_idle() {
+    std::vector<IdleSource::Notice> notices;
+    const bool working = m_idle.read(notices);
+    for (const IdleSource::Notice& notice : notices) start(notice.forced);
+    return working;
 }
 
 void Watcher::handle_signals() {
@@ -379,13 +404,13 @@ void Watcher::on_time(Clock::time_point now) {
     if (m_restart_at && *m_restart_at <= now && !m_saver) launch();
     if (m_reconnect_at && *m_reconnect_at <= now) {
         m_reconnect_at.reset();
-        if (m_x.reconnect()) {
+        if (m_idle.reconnect()) {
             m_refused_since.reset();
         } else {
             if (!m_refused_since) m_refused_since = now;
             m_reconnect_at = now + IDLE_RETRY;
-            if (now - *m_refused_since >= IDLE_GIVE_UP && (!active() || m_lock.fds().empty())) {
-                say("lost the X display " + m_x.name());
+            if (now - *m_refused_since >= IDLE_GIVE_UP && (!active() || !m_lock.holds_display())) {
+                say("lost " + m_idle.what());
                 m_result = FAILED;
                 m_stop = true;
             }
@@ -400,36 +425,34 @@ int Watcher::run() {
         say(std::string("cannot wait for events (") + std::strerror(errno) + ")");
         return FAILED;
     }
-    const std::string options = x11::xkb_options(m_x.display());
-    if (x11::breaks_grabs(options))
-        say("the X server's keyboard options include grab:break_actions: a key combination breaks every grab, "
-            "the lock's too; the saver it ends is started again");
+    for (const std::string& warning : m_idle.warnings()) say(warning);
     watch_folder();
     reload();
     BusHooks hooks;
     hooks.active = [this] { return active(); };
     hooks.set_active = [this](bool wanted) { return set_active(wanted); };
-    hooks.user_activity = [this] { m_x.reset_idle(); };
+    hooks.user_activity = [this] { m_idle.reset_idle(); };
     // The count starts anew when the last inhibit ends, as after input.
     hooks.inhibited_changed = [this](bool inhibited) {
-        if (!inhibited) m_x.reset_idle();
+        if (!inhibited) m_idle.reset_idle();
     };
     m_bus = ScreenSaverBus::open(std::move(hooks), m_err);
 
     while (!m_stop) {
-        if (!m_reconnect_at && !handle_x()) {
-            if (!m_told_idle_cut) say("another program cut the watcher's idle connection to the X server; it is opened again");
+        if (!m_reconnect_at && !handle_idle()) {
+            if (!m_told_idle_cut)
+                say("the watcher's idle connection to " + m_idle.what() + " ended; it is opened again");
             m_told_idle_cut = true;
             m_reconnect_at = Clock::now();
         }
         m_lock.dispatch();
-        if (m_lock.saver_window_lost() && m_saver && !m_saver_done) {
+        if (m_lock.saver_place_lost() && m_saver && !m_saver_done) {
             say("the saver's window went with its cover; the saver is killed and started again");
             m_saver->kill();
         }
-        if (!m_reconnect_at) XFlush(m_x.display());
+        if (!m_reconnect_at) m_idle.flush();
         std::vector<pollfd> fds = {{m_signals.get(), POLLIN, 0}, {m_inotify.get(), POLLIN, 0}};
-        if (!m_reconnect_at) fds.push_back({m_x.fd(), POLLIN, 0});
+        if (!m_reconnect_at) fds.push_back({m_idle.fd(), POLLIN, 0});
         for (int fd : m_lock.fds()) fds.push_back({fd, POLLIN, 0});
         if (m_saver && m_saver->channel() >= 0) fds.push_back({m_saver->channel(), POLLIN, 0});
         if (m_bus) fds.push_back({m_bus->fd(), m_bus->events(), 0});
@@ -452,25 +475,25 @@ int Watcher::run() {
     // goes with the watcher, and so does the saver.
     m_saver.reset();
     m_lock.hide();
-    m_x.restore();
+    m_idle.restore();
     return m_result;
 }
 
 }  // namespace
 
 int run_watch(const std::filesystem::path& windir, std::ostream& err) {
-    const Result<std::unique_ptr<XIdle>, XIdle::Refusal> opened = XIdle::open();
+    Result<WatchDisplay, IdleRefusal> opened = open_watch_display();
     if (!opened) {
-        rt::say(err, opened.why());
-        return opened.failure().no_server ? NO_X_SERVER : FAILED;
+        rt::say(err, opened.failure().why);
+        return opened.failure().no_display ? NO_DISPLAY : FAILED;
     }
-    const std::unique_ptr<XIdle>& x = *opened;
-    const WatchLock lock(x->name(), err);
+    WatchDisplay& display = *opened;
+    const WatchLock lock(display.idle->name(), err);
     if (lock.result() == WatchLock::TAKEN_BY_OTHER) {
-        rt::say(err, "a watcher already runs on the display " + x->name());
+        rt::say(err, "a watcher already runs on the display " + display.idle->name());
         return FAILED;
     }
-    return Watcher(windir, *x, err).run();
+    return Watcher(windir, display, err).run();
 }
 
 }  // namespace rt::desktop

@@ -2,6 +2,7 @@
 #include "desktop/x_idle.h"
 
 #include "kernel/environment.h"
+#include "x11/xkb_rules.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -9,17 +10,17 @@
 
 namespace rt::desktop {
 
-Result<std::unique_ptr<XIdle>, XIdle::Refusal> XIdle::open() {
+Result<std::unique_ptr<XIdle>, IdleRefusal> XIdle::open() {
     const std::optional<std::string> name = environment::value(environment::X_DISPLAY);
-    if (!name) return Refusal{"no X display (DISPLAY is not set)", true};
+    if (!name) return IdleRefusal{"no X display (DISPLAY is not set)", true};
     std::unique_ptr<XIdle> idle(new XIdle);
     idle->m_name = *name;
     idle->m_connection = x11::Connection::open(*name);
-    if (!idle->m_connection) return Refusal{"cannot open the X display " + *name, true};
+    if (!idle->m_connection) return IdleRefusal{"cannot open the X display " + *name, true};
     Display* display = idle->display();
     int error_base = 0;
     if (!XScreenSaverQueryExtension(display, &idle->m_event_base, &error_base))
-        return Refusal{"the X server of " + *name + " has no MIT-SCREEN-SAVER extension", false};
+        return IdleRefusal{"the X server of " + *name + " has no MIT-SCREEN-SAVER extension", false};
     Saved& s = idle->m_saved;
     XGetScreenSaver(display, &s.timeout, &s.interval, &s.prefer_blanking, &s.allow_exposures);
     idle->listen();
@@ -77,10 +78,26 @@ void XIdle::restore() {
     m_changed = false;
 }
 
-std::optional<XIdle::Notify> XIdle::notify_of(const XEvent& event) const {
-    if (event.type != m_event_base + ScreenSaverNotify) return std::nullopt;
-    const auto& n = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
-    return Notify{n.state == ScreenSaverOn, n.forced != 0};
+void XIdle::flush() {
+    if (!lost()) XFlush(display());
+}
+
+bool XIdle::read(std::vector<Notice>& notices) {
+    // pending() reads what arrived, so that a cut connection is found out.
+    while (m_connection->pending() > 0) {
+        XEvent event;
+        XNextEvent(display(), &event);
+        if (event.type != m_event_base + ScreenSaverNotify) continue;
+        const auto& n = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
+        if (n.state == ScreenSaverOn) notices.push_back({n.forced != 0});
+    }
+    return !lost();
+}
+
+std::vector<std::string> XIdle::warnings() const {
+    if (!x11::breaks_grabs(x11::xkb_options(display()))) return {};
+    return {"the X server's keyboard options include grab:break_actions: a key combination breaks every grab, "
+            "the lock's too; the saver it ends is started again"};
 }
 
 }  // namespace rt::desktop

@@ -12,8 +12,10 @@
 //
 // Another client may cut the connection (XKillClient): the watcher then
 // calls reconnect(), which opens a new one and sets the delay on it again.
+// `xset s activate` is told as a forced notice.
 #pragma once
 
+#include "desktop/idle_source.h"
 #include "kernel/result.h"
 #include "x11/connection.h"
 
@@ -26,50 +28,37 @@ union _XEvent;
 
 namespace rt::desktop {
 
-class XIdle {
+class XIdle final : public IdleSource {
 public:
-    // Why the display could not be watched, and whether that is because
-    // there was no X server to talk to at all (DISPLAY unset, or none
-    // answering there) rather than one without the extension.
-    struct Refusal {
-        std::string why;
-        bool no_server = false;
-    };
-    // The display of DISPLAY, or why not.
-    static Result<std::unique_ptr<XIdle>, Refusal> open();
-    ~XIdle();
+    // The display of DISPLAY, or why not (no_display: DISPLAY unset, or no
+    // server answering there, rather than one without the extension).
+    static Result<std::unique_ptr<XIdle>, IdleRefusal> open();
+    ~XIdle() override;
     XIdle(const XIdle&) = delete;
     XIdle& operator=(const XIdle&) = delete;
 
     _XDisplay* display() const { return m_connection->display(); }
-    const std::string& name() const { return m_name; }
-    int fd() const { return m_connection->fd(); }
-    // Whether the connection was cut; reconnect() opens another (false when
-    // the server refused it).
-    bool lost() const { return m_connection->lost(); }
-    bool reconnect();
-    // Reads what arrived, so that a cut connection is found out: whether an
-    // event waits.
-    bool pending() { return m_connection->pending() > 0; }
+    const std::string& name() const override { return m_name; }
+    std::string what() const override { return "the X display " + m_name; }
+    int fd() const override { return m_connection->fd(); }
+    void flush() override;
+    bool read(std::vector<Notice>& notices) override;
+    // False when the server refused the new connection.
+    bool reconnect() override;
 
-    // Starts counting with this delay; none stops the count (forced
-    // activation is still told).
-    void set_delay(std::optional<unsigned> seconds);
-    // Counts again from now, as if there had been input.
-    void reset_idle();
-    // Puts the server's own screen-saver settings back as they were.
-    void restore();
-
-    // The notification of one event, if it is the extension's.
-    struct Notify {
-        bool on = false;      // the timeout ran out (or was forced)
-        bool forced = false;  // by a client, not by idleness
-    };
-    std::optional<Notify> notify_of(const _XEvent& event) const;
+    // With no delay the server does not count (forced activation is still
+    // told).
+    void set_delay(std::optional<unsigned> seconds) override;
+    void reset_idle() override;
+    // The server's own screen-saver settings, as they were.
+    void restore() override;
+    // The keyboard options that break every grab.
+    std::vector<std::string> warnings() const override;
 
 private:
     XIdle() = default;
     void listen();
+    bool lost() const { return m_connection->lost(); }
 
     std::unique_ptr<x11::Connection> m_connection;
     std::optional<std::optional<unsigned>> m_delay;  // as last set
