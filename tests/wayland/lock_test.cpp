@@ -11,64 +11,8 @@
 namespace wayland {
 namespace {
 
-// The second output, right of the first.
-constexpr int SECOND_WIDTH = 800, SECOND_HEIGHT = 600;
-
-// The unlock prompt, and the notice of a wrong password over it, as the
-// headless display draws them. A dialog counts as shown on HEADLESS-1 when
-// nearly all its pixels are alike there (its caret may blink otherwise),
-// and as gone when few are.
-const HeadlessScreen& prompt_screen() {
-    static const HeadlessScreen s = headless_screen("wait 100\nkey a\n", true);
-    return s;
-}
-const HeadlessScreen& notice_screen() {
-    static const HeadlessScreen s = headless_screen("wait 100\nkey a\ntype wrong\nkey Enter\n", true);
-    return s;
-}
-bool shows(const Image& shot, const HeadlessScreen& dialog) {
-    return dialog_likeness(shot, dialog) > 0.95;
-}
-bool lacks(const Image& shot, const HeadlessScreen& dialog) {
-    return dialog_likeness(shot, dialog) < 0.5;
-}
-
 class LockOnSway : public SaverOnSway {
 protected:
-    std::string add_second_output() { return m_sway->add_output(SECOND_WIDTH, SECOND_HEIGHT, FIRST_WIDTH, 0); }
-
-    // Waits, at most `limit`, until a screenshot of HEADLESS-1 passes `test`.
-    template <class Test>
-    bool wait_for_screen(Test test, std::chrono::milliseconds limit = 3s) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        do {
-            const std::optional<Image> shot = screenshot();
-            if (!shot) return false;
-            if (test(*shot)) return true;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return false;
-    }
-
-    // Presses a key and waits for the unlock prompt.
-    bool open_prompt() {
-        if (!m_input->key("space")) return false;
-        if (wait_for_screen([](const Image& shot) { return shows(shot, prompt_screen()); })) return true;
-        const std::optional<Image> last = screenshot();
-        ADD_FAILURE() << "no unlock prompt on HEADLESS-1 as headless draws it ("
-                      << (last ? dialog_likeness(*last, prompt_screen()) : 0) << " of it alike): "
-                      << (last ? e2e::keep_screenshot(*last, "wayland-no-prompt") : "") << "; the program said: "
-                      << saver_errors();
-        return false;
-    }
-
-    // Ends a protected saver with the right password.
-    void unlock() {
-        ASSERT_TRUE(open_prompt());
-        ASSERT_TRUE(m_input->type("brivel"));
-        ASSERT_TRUE(m_input->key("Return"));
-    }
-
     void expect_ended_and_open() {
         const std::optional<e2e::Exit> end = wait_saver_exit();
         ASSERT_TRUE(end);

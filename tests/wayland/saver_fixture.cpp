@@ -3,10 +3,12 @@
 
 #include "e2e/saver_fixture.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace wayland {
@@ -59,7 +61,9 @@ void SaverOnSway::SetUp() {
 }
 
 void SaverOnSway::TearDown() {
-    // The clients go before their compositor.
+    // The clients go before their compositor. The watcher's saver runs in
+    // a process group of its own, so it goes by itself.
+    if (const pid_t saver = m_watcher ? watched_saver() : 0) ::kill(saver, SIGKILL);
     m_saver.reset();
     m_watcher.reset();
     m_input.reset();
@@ -89,17 +93,46 @@ void SaverOnSway::start_program(const std::vector<std::string>& args, const Envi
     ASSERT_TRUE(m_saver->started()) << "cannot start " << BRIVEL_PROGRAM;
 }
 
-void SaverOnSway::start_watcher(int timeout_seconds, bool active) {
+void SaverOnSway::start_watcher(int timeout_seconds, bool active, const Environment& extra,
+                                const std::string& saver) {
     const std::filesystem::path windows = m_dir.path() / "windows";
     std::filesystem::create_directories(windows);
     replace_file(windows / "win.ini", "[windows]\nScreenSaveActive=" + std::string(active ? "1" : "0") +
                                           "\nScreenSaveTimeOut=" + std::to_string(timeout_seconds) + "\n");
-    replace_file(windows / "system.ini", std::string("[boot]\nSCRNSAVE.EXE=") + BRIVEL_PROGRAM + "\n");
+    replace_file(windows / "system.ini", "[boot]\nSCRNSAVE.EXE=" + saver + "\n");
     Environment env = m_sway->client_environment(e2e::saver_environment(m_dir, ""));
     env.erase("DBUS_SESSION_BUS_ADDRESS");
+    for (const auto& [name, value] : extra) env[name] = value;
     m_watcher.emplace(std::vector<std::string>{BRIVEL_DESKTOP, "watch"}, env, "",
                       (m_dir.path() / "watcher.err").string());
     ASSERT_TRUE(m_watcher->started()) << "cannot start " << BRIVEL_DESKTOP;
+}
+
+pid_t SaverOnSway::watched_saver() {
+    if (!m_watcher || !m_watcher->running()) return 0;
+    const std::string pid = std::to_string(m_watcher->pid());
+    std::istringstream children(e2e::file_text("/proc/" + pid + "/task/" + pid + "/children"));
+    pid_t child = 0;
+    return children >> child ? child : 0;
+}
+
+pid_t SaverOnSway::wait_for_watched_saver(std::chrono::milliseconds limit, pid_t not_this) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    do {
+        const pid_t pid = watched_saver();
+        if (pid > 0 && pid != not_this) return pid;
+        std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return 0;
+}
+
+bool SaverOnSway::wait_no_watched_saver(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (watched_saver() != 0) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 std::optional<Image> SaverOnSway::screenshot(const std::string& output) {
@@ -166,6 +199,33 @@ HeadlessScreen headless_screen(const std::string& script, bool protect) {
             nlohmann::json::parse(e2e::file_text(d / "screen.json"), nullptr, false)};
 }
 
+const HeadlessScreen& prompt_screen() {
+    static const HeadlessScreen s = headless_screen("wait 100\nkey a\n", true);
+    return s;
+}
+
+const HeadlessScreen& notice_screen() {
+    static const HeadlessScreen s = headless_screen("wait 100\nkey a\ntype wrong\nkey Enter\n", true);
+    return s;
+}
+
+bool SaverOnSway::open_prompt() {
+    if (!m_input->key("space")) return false;
+    if (wait_for_screen([](const Image& shot) { return shows(shot, prompt_screen()); })) return true;
+    const std::optional<Image> last = screenshot();
+    ADD_FAILURE() << "no unlock prompt on HEADLESS-1 as headless draws it ("
+                  << (last ? dialog_likeness(*last, prompt_screen()) : 0)
+                  << " of it alike): " << (last ? e2e::keep_screenshot(*last, "wayland-no-prompt") : "")
+                  << "; the program said: " << saver_errors();
+    return false;
+}
+
+void SaverOnSway::unlock() {
+    ASSERT_TRUE(open_prompt());
+    ASSERT_TRUE(m_input->type("brivel"));
+    ASSERT_TRUE(m_input->key("Return"));
+}
+
 const Image& SaverOnSway::headless_title() {
     static const Image title = headless_screen("", false).screen;
     return title;
@@ -201,7 +261,7 @@ bool SaverOnSway::wait_for_title(std::chrono::milliseconds limit) {
                     ? e2e::picture_mismatches(*last, title, 0, 0, false)
                     : title.pixels.size();
         if (wrong == 0) return true;
-        if (const std::optional<e2e::Exit> end = m_saver->wait_exit(0ms)) {
+        if (const std::optional<e2e::Exit> end = m_saver ? m_saver->wait_exit(0ms) : std::nullopt) {
             ADD_FAILURE() << "the program ended (" << end->describe()
                           << ") before it showed the title; it said: " << saver_errors();
             return false;
@@ -220,7 +280,12 @@ std::optional<e2e::Exit> SaverOnSway::wait_saver_exit(std::chrono::milliseconds 
     return end;
 }
 
+std::string SaverOnSway::watcher_errors() const {
+    return e2e::file_text(m_dir.path() / "watcher.err");
+}
+
 std::string SaverOnSway::saver_errors() const {
+    if (m_runs == 0 && m_watcher) return watcher_errors();
     return e2e::file_text(m_dir.path() / ("stderr." + std::to_string(m_runs)));
 }
 

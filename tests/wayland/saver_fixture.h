@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef BRIVEL_PROGRAM
@@ -46,6 +48,15 @@ double dialog_likeness(const Image& shot, const HeadlessScreen& headless);
 // saver is password protected, with the password "brivel".
 void write_protection(const std::filesystem::path& windows);
 
+// The unlock prompt, and the notice of a wrong password over it, as the
+// headless display draws them. A dialog counts as shown on HEADLESS-1 when
+// nearly all its pixels are alike there (its caret may blink otherwise),
+// and as gone when few are.
+const HeadlessScreen& prompt_screen();
+const HeadlessScreen& notice_screen();
+inline bool shows(const Image& shot, const HeadlessScreen& dialog) { return dialog_likeness(shot, dialog) > 0.95; }
+inline bool lacks(const Image& shot, const HeadlessScreen& dialog) { return dialog_likeness(shot, dialog) < 0.5; }
+
 class SaverOnSway : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -61,9 +72,21 @@ protected:
     // WAYLAND_DISPLAY out.
     void start_program(const std::vector<std::string>& args, const Environment& env = {}, bool wayland = true);
     void start_saver() { start_program({"/s"}); }
+    // Adds a second output, 800x600, right of the first; its name.
+    std::string add_second_output() { return m_sway->add_output(800, 600, FIRST_WIDTH, 0); }
     // Starts `brivel-desktop watch` on the Windows directory with the
-    // saver set to start after `timeout_seconds` of no input.
-    void start_watcher(int timeout_seconds, bool active = true);
+    // saver `saver` set to start after `timeout_seconds` of no input, on no
+    // session bus unless `env` names one (DBUS_SESSION_BUS_ADDRESS); `env`
+    // is added to its environment, and so to its saver's.
+    void start_watcher(int timeout_seconds, bool active = true, const Environment& env = {},
+                       const std::string& saver = BRIVEL_PROGRAM);
+    // The saver the watcher runs now: its pid, or 0.
+    pid_t watched_saver();
+    // Waits at most `limit` for the watcher to run a saver other than
+    // `not_this`; its pid, or 0.
+    pid_t wait_for_watched_saver(std::chrono::milliseconds limit, pid_t not_this = 0);
+    // Waits at most `limit` until the watcher runs no saver.
+    bool wait_no_watched_saver(std::chrono::milliseconds limit);
 
     // A screenshot of one output once the cursor is hidden; fails the test
     // (and is empty) when none can be taken.
@@ -82,14 +105,33 @@ protected:
     // The title stands for three seconds once shown, so a slow start is
     // still seen.
     bool wait_for_title(std::chrono::milliseconds limit = 6s);
+    // Waits, at most `limit`, until a screenshot of HEADLESS-1 passes `test`.
+    template <class Test>
+    bool wait_for_screen(Test test, std::chrono::milliseconds limit = 3s) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        do {
+            const std::optional<Image> shot = screenshot();
+            if (!shot) return false;
+            if (test(*shot)) return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+    // Presses a key and waits for the unlock prompt; false after a failure
+    // saying what showed.
+    bool open_prompt();
+    // Types the password "brivel" into a prompt it opens, and Return.
+    void unlock();
     // The headless display's snapshot of the saver's first frame at
     // 1024x768.
     static const Image& headless_title();
     // Waits, at most `limit`, for the program to end; fails the test when
     // it does not.
     std::optional<e2e::Exit> wait_saver_exit(std::chrono::milliseconds limit = 5s);
-    // What the program said on its standard error so far.
+    // What the program said on its standard error so far (the saver
+    // started by the watcher shares the watcher's).
     std::string saver_errors() const;
+    std::string watcher_errors() const;
 
     e2e::TempDir m_dir;
     std::optional<SwayProgram> m_program;
