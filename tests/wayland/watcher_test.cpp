@@ -169,7 +169,7 @@ TEST_P(KilledWatchedSaver, TheNextSaverTakesTheLockOverAndKeepsTheWait) {
         // A key within what is left of the wait opens no prompt.
         ASSERT_LT(Clock::now() + 800ms, last_guess + wait) << "too slow to try within the wait";
         ASSERT_TRUE(m_input->key("space"));
-        EXPECT_FALSE(wait_for_screen([](const Image& shot) { return !lacks(shot, prompt_screen()); }, 500ms))
+        ASSERT_FALSE(wait_for_screen([](const Image& shot) { return !lacks(shot, prompt_screen()); }, 500ms))
             << "the next saver let a password be tried before the wait was over";
         std::this_thread::sleep_until(last_guess + wait + 200ms);
     } else {
