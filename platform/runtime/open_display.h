@@ -7,7 +7,9 @@
 
 namespace rt {
 
-// BRIVEL_DISPLAY picks the display: "sdl" (the default) or "headless".
+// BRIVEL_DISPLAY picks the display: "sdl", "wayland" or "headless";
+// unset, the Wayland display where WAYLAND_DISPLAY names a compositor and
+// the SDL display otherwise.
 // Returns null, after one line on stderr, when no display can be opened.
 std::unique_ptr<Display> open_display();
 

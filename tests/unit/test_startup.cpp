@@ -60,7 +60,7 @@ TEST(Startup, ATaskWithoutADisplayEndsWithCode255AndOnlyTheRuntimeSaysWhy) {
         const int code = rt::run_program(2, argv);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 255);
-        EXPECT_EQ(err, "brivel: BRIVEL_DISPLAY must be \"sdl\" or \"headless\", not \"nowhere\"\n");
+        EXPECT_EQ(err, "brivel: BRIVEL_DISPLAY must be \"sdl\", \"wayland\" or \"headless\", not \"nowhere\"\n");
     }
     std::set_terminate(before);
 
