@@ -61,9 +61,9 @@ void Connection::global(uint32_t name, const char* interface, uint32_t version) 
         m_compositor.reset(bind<wl_compositor>(r, name, &wl_compositor_interface, version, 4));
     } else if (what == wl_shm_interface.name && !m_shm) {
         m_shm.reset(bind<wl_shm>(r, name, &wl_shm_interface, version, 1));
-    } else if (what == wl_seat_interface.name && !m_seat) {
-        // The first seat is the user's keyboard and pointer.
-        m_seat.reset(bind<wl_seat>(r, name, &wl_seat_interface, version, 5));
+    } else if (what == wl_seat_interface.name && !m_seat_global) {
+        m_seat_global = name;
+        m_seat_version = version;
     } else if (what == xdg_wm_base_interface.name && !m_wm_base) {
         m_wm_base.reset(bind<xdg_wm_base>(r, name, &xdg_wm_base_interface, version, 2));
         xdg_wm_base_add_listener(m_wm_base.get(), &WM_BASE_LISTENER, this);
@@ -89,6 +89,12 @@ void Connection::global_remove(uint32_t name) {
     if (it == m_outputs.end()) return;
     if ((*it)->ready() && on_output_removed) on_output_removed(**it);
     m_outputs.erase(it);
+}
+
+wl_seat* Connection::bind_seat() {
+    if (!m_seat && m_seat_global)
+        m_seat.reset(bind<wl_seat>(m_registry.get(), m_seat_global, &wl_seat_interface, m_seat_version, 5));
+    return m_seat.get();
 }
 
 Output* Connection::first_ready_output() const {

@@ -46,7 +46,10 @@ public:
     wl_display* display() const { return m_display; }
     wl_compositor* compositor() const { return m_compositor.get(); }
     wl_shm* shm() const { return m_shm.get(); }
-    wl_seat* seat() const { return m_seat.get(); }
+    // The user's seat (the first one announced), bound at the first call,
+    // so that its owner's listener hears its first events; null where the
+    // compositor has none.
+    wl_seat* bind_seat();
     // Null where the compositor lacks them.
     xdg_wm_base* wm_base() const { return m_wm_base.get(); }
     ext_session_lock_manager_v1* lock_manager() const { return m_lock_manager.get(); }
@@ -83,6 +86,8 @@ private:
     Compositor m_compositor;
     Shm m_shm;
     SeatHandle m_seat;
+    uint32_t m_seat_global = 0;
+    uint32_t m_seat_version = 0;
     WmBase m_wm_base;
     XdgOutputManager m_xdg_outputs;
     LockManager m_lock_manager;

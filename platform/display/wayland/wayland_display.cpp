@@ -46,7 +46,7 @@ std::unique_ptr<WaylandDisplay> WaylandDisplay::open() {
 }
 
 WaylandDisplay::WaylandDisplay(std::unique_ptr<wl::Connection> connection)
-    : m_connection(std::move(connection)), m_seat(m_connection->seat(), m_input, *this) {
+    : m_connection(std::move(connection)), m_seat(m_connection->bind_seat(), m_input, *this) {
     const wl::Output* first = m_connection->first_ready_output();
     const Rect place = first->rect();
     m_screen_output = first->global();
