@@ -1,7 +1,6 @@
 #include "display/wayland/keyboard.h"
 
-#include "display/keys/x_keys.h"
-#include "kernel/us_keyboard.h"
+#include "display/wayland/xkb_keys.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -35,23 +34,7 @@ void Keyboard::keymap(uint32_t format, int fd, uint32_t size) {
 }
 
 void Keyboard::add(uint32_t code, bool press, bool repeat) {
-    const xkb_keysym_t* syms = nullptr;
-    // The key's own first two symbols, of the first layout, as X's
-    // decoding reads them; and the one the modifiers select.
-    const int unshifted = xkb_keymap_key_get_syms_by_level(m_keymap.get(), code, 0, 0, &syms);
-    const uint32_t first = unshifted > 0 ? syms[0] : 0;
-    const int shifted = xkb_keymap_key_get_syms_by_level(m_keymap.get(), code, 0, 1, &syms);
-    const uint32_t second = shifted > 0 ? syms[0] : 0;
-    const uint32_t selected = xkb_state_key_get_one_sym(m_state.get(), code);
-    char text[64] = {};
-    if (press) xkb_state_key_get_utf8(m_state.get(), code, text, sizeof text);
-    auto active = [this](const char* name) {
-        return xkb_state_mod_name_is_active(m_state.get(), name, XKB_STATE_MODS_EFFECTIVE) > 0;
-    };
-    const KeyModifiers held{.shift = active(XKB_MOD_NAME_SHIFT),
-                            .ctrl = active(XKB_MOD_NAME_CTRL),
-                            .alt = active(XKB_MOD_NAME_ALT)};
-    add_key_input(x_key(first, second, selected, text, held, press), press, repeat, m_input);
+    add_key_input(xkb_key(m_keymap.get(), m_state.get(), code, press), press, repeat, m_input);
 }
 
 void Keyboard::key(uint32_t key, bool press) {
