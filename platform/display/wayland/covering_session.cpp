@@ -1,7 +1,5 @@
 #include "display/wayland/covering_session.h"
 
-#include "kernel/say.h"
-
 namespace rt::wl {
 namespace {
 
@@ -75,7 +73,7 @@ void CoveringSession::finished() {
     covers().clear();
     const std::string why = had ? "the Wayland compositor ended the session lock"
                                 : "the Wayland compositor refused the session lock (another program holds it)";
-    say(why);
+    // The runtime says why, as the program's input ends.
     fail(EndOfInput{LOCK_REFUSED, why});
 }
 
