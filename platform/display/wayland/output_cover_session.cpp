@@ -46,7 +46,9 @@ void OutputCoverSession::abandon_covers() {
 
 void OutputCoverSession::configured(Cover& cover, int width, int height) {
     cover.picture.resize(width, height);
-    show(cover, {});
+    // The screen's output waits for the runtime's first picture rather
+    // than showing black before it.
+    if (!cover.screen || m_presented) show(cover, {});
 }
 
 void OutputCoverSession::show(Cover& cover, std::span<const Rect> dirty) {
