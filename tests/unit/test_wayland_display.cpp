@@ -6,6 +6,7 @@
 
 #include "display/keys/keysym_table.h"
 #include "display/wayland/connection.h"
+#include "display/wayland/key_repeat.h"
 #include "display/wayland/locker_link.h"
 #include "display/wayland/output_layout.h"
 #include "display/wayland/xkb_keys.h"
@@ -133,6 +134,38 @@ TEST(WaylandKeys, NumLockMakesTheKeypadDigits) {
     const XKey key = layout.press(KEY_KP_1);
     EXPECT_EQ(key.vk, VK_NUMPAD0 + 1);
     EXPECT_EQ(key.chars, "1");
+}
+
+// A held key repeats after the delay at the rate, until it is released;
+// nothing is due while no key repeats.
+TEST(WaylandKeyRepeat, RepeatsAHeldKeyAtTheCompositorsPace) {
+    KeyRepeat r;
+    r.set_info(25, 600);  // every 40 ms after 600
+    EXPECT_EQ(r.due(), std::nullopt);
+    r.pressed(38, true, 1000);
+    EXPECT_EQ(r.due(), 1600u);
+    EXPECT_EQ(r.take(1599), std::nullopt);
+    EXPECT_EQ(r.take(1600), 38u);
+    EXPECT_EQ(r.due(), 1640u);
+    // Busy past several repeats: one, and the next from now.
+    EXPECT_EQ(r.take(2000), 38u);
+    EXPECT_EQ(r.take(2000), std::nullopt);
+    r.released(50);  // another key's release changes nothing
+    EXPECT_TRUE(r.due());
+    r.released(38);
+    EXPECT_EQ(r.due(), std::nullopt);
+}
+
+TEST(WaylandKeyRepeat, KeysThatDoNotRepeatAndNoRateGiveNoDeadline) {
+    KeyRepeat r;
+    r.pressed(38, true, 0);
+    r.pressed(50, false, 10);  // Shift after A: A stops
+    EXPECT_EQ(r.due(), std::nullopt);
+    r.pressed(38, true, 20);
+    r.set_info(0, 600);
+    EXPECT_EQ(r.due(), std::nullopt);
+    r.pressed(38, true, 30);
+    EXPECT_EQ(r.due(), std::nullopt);
 }
 
 // The saver's end of a locker's channel, and the locker's.

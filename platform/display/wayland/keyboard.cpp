@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 
 namespace rt::wl {
 
@@ -30,7 +29,7 @@ void Keyboard::keymap(uint32_t format, int fd, uint32_t size) {
     if (!keymap) return;
     m_keymap.reset(keymap);
     m_state.reset(xkb_state_new(keymap));
-    m_repeating.reset();
+    m_repeat.stop();
 }
 
 void Keyboard::add(uint32_t code, bool press, bool repeat) {
@@ -41,25 +40,14 @@ void Keyboard::key(uint32_t key, bool press) {
     if (!m_state) return;
     const uint32_t code = key + 8;  // evdev's codes, as xkb's
     add(code, press, false);
-    if (press && m_rate > 0 && xkb_keymap_key_repeats(m_keymap.get(), code)) {
-        m_repeating = code;
-        m_repeat_at = monotonic_ms() + static_cast<uint64_t>(m_delay);
-    } else if (!press && m_repeating == code) {
-        m_repeating.reset();
-    }
-}
-
-std::optional<uint64_t> Keyboard::repeat_due() const {
-    if (!m_repeating) return std::nullopt;
-    return m_repeat_at;
+    if (press)
+        m_repeat.pressed(code, xkb_keymap_key_repeats(m_keymap.get(), code), monotonic_ms());
+    else
+        m_repeat.released(code);
 }
 
 void Keyboard::repeat(uint64_t now) {
-    if (!m_repeating || now < m_repeat_at || m_rate <= 0) return;
-    const uint64_t interval = std::max<uint64_t>(1, 1000 / static_cast<uint64_t>(m_rate));
-    add(*m_repeating, true, true);
-    // A program that was busy gets one repeat, not the ones it missed.
-    m_repeat_at = std::max(m_repeat_at + interval, now + 1);
+    if (const std::optional<uint32_t> code = m_repeat.take(now)) add(*code, true, true);
 }
 
 const wl_keyboard_listener Keyboard::LISTENER = {
@@ -72,7 +60,7 @@ const wl_keyboard_listener Keyboard::LISTENER = {
     .leave =
         [](void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
             auto* self = static_cast<Keyboard*>(data);
-            self->m_repeating.reset();
+            self->m_repeat.stop();
             self->m_host.keyboard_focus(surface, false);
         },
     .key = [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key,
@@ -84,10 +72,7 @@ const wl_keyboard_listener Keyboard::LISTENER = {
         },
     .repeat_info =
         [](void* data, wl_keyboard*, int32_t rate, int32_t delay) {
-            auto* self = static_cast<Keyboard*>(data);
-            self->m_rate = rate;
-            self->m_delay = delay;
-            if (rate <= 0) self->m_repeating.reset();
+            static_cast<Keyboard*>(data)->m_repeat.set_info(rate, delay);
         },
 };
 

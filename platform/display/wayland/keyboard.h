@@ -3,14 +3,13 @@
 // the runtime's by their keysyms (display/keys/x_keys.h), as the X11
 // display turns them.
 //
-// Wayland leaves repeating a held key to the client: the compositor says
-// the delay and the rate (repeat_info), and the keyboard repeats the last
-// key pressed that repeats, marked as a repeat, until it is released or the
-// focus leaves. repeat_due() is when the next one is due, for the display's
-// wait; nothing is due while no key is held.
+// Wayland leaves repeating a held key to the client (key_repeat.h): the
+// repeats are presses marked as repeats. repeat_due() is when the next one
+// is due, for the display's wait; nothing is due while no key is held.
 #pragma once
 
 #include "display/wayland/input_queue.h"
+#include "display/wayland/key_repeat.h"
 #include "display/wayland/protocols.h"
 
 #include <xkbcommon/xkbcommon.h>
@@ -28,7 +27,7 @@ public:
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
 
-    std::optional<uint64_t> repeat_due() const;
+    std::optional<uint64_t> repeat_due() const { return m_repeat.due(); }
     // Adds the repeats due by `now`.
     void repeat(uint64_t now);
 
@@ -51,11 +50,7 @@ private:
     std::unique_ptr<xkb_context, XkbDeleter> m_context;
     std::unique_ptr<xkb_keymap, XkbDeleter> m_keymap;
     std::unique_ptr<xkb_state, XkbDeleter> m_state;
-
-    int32_t m_rate = 25;  // repeats a second; 0: none
-    int32_t m_delay = 600;  // ms before the first
-    std::optional<uint32_t> m_repeating;  // the xkb keycode held that repeats
-    uint64_t m_repeat_at = 0;
+    KeyRepeat m_repeat;
 };
 
 }  // namespace rt::wl
