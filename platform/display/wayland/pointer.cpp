@@ -16,7 +16,7 @@ void Pointer::set_visible(bool visible) {
     if (!visible && m_surface) wl_pointer_set_cursor(m_pointer.get(), m_enter_serial, nullptr, 0, 0);
 }
 
-void Pointer::moved(double x, double y) {
+void Pointer::moved(double x, double y, InputEvent::Kind kind) {
     if (!m_surface) return;
     const std::optional<Point> p = m_host.locate(m_surface, x, y);
     if (!p) return;
@@ -24,7 +24,7 @@ void Pointer::moved(double x, double y) {
     m_position = *p;
     m_seen = true;
     InputEvent in;
-    in.kind = InputEvent::Kind::mouse_move;
+    in.kind = kind;
     in.x = p->x;
     in.y = p->y;
     m_input.push_back(in);
@@ -60,13 +60,14 @@ const wl_pointer_listener Pointer::LISTENER = {
             self->m_enter_serial = serial;
             if (!self->m_visible) wl_pointer_set_cursor(self->m_pointer.get(), serial, nullptr, 0, 0);
             self->m_host.pointer_entered(surface, serial);
-            self->moved(wl_fixed_to_double(x), wl_fixed_to_double(y));
+            self->moved(wl_fixed_to_double(x), wl_fixed_to_double(y), InputEvent::Kind::pointer_placed);
         },
     .leave =
         [](void* data, wl_pointer*, uint32_t, wl_surface*) { static_cast<Pointer*>(data)->m_surface = nullptr; },
     .motion =
         [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-            static_cast<Pointer*>(data)->moved(wl_fixed_to_double(x), wl_fixed_to_double(y));
+            static_cast<Pointer*>(data)->moved(wl_fixed_to_double(x), wl_fixed_to_double(y),
+                                               InputEvent::Kind::mouse_move);
         },
     .button = [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button,
                  uint32_t state) { static_cast<Pointer*>(data)->button(button, state == WL_POINTER_BUTTON_STATE_PRESSED); },

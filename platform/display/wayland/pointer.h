@@ -26,7 +26,9 @@ public:
 
 private:
     static const wl_pointer_listener LISTENER;
-    void moved(double x, double y);
+    // The pointer at (x, y) on its surface: an entry places it, a motion
+    // moves it.
+    void moved(double x, double y, InputEvent::Kind kind);
     void button(uint32_t button, bool press);
 
     PointerHandle m_pointer;

@@ -120,9 +120,14 @@ Point WaylandDisplay::initial_cursor() {
     return {width() / 2, height() / 2};
 }
 
+bool WaylandDisplay::pointer_known() const {
+    const wl::Pointer* pointer = m_seat.pointer();
+    return pointer && pointer->seen();
+}
+
 std::string WaylandDisplay::lock_failure() {
     if (m_connection->lock_manager()) return {};
-    return "the Wayland compositor offers no session lock (ext-session-lock-v1), so the screen cannot be locked";
+    return "the Wayland compositor offers no session lock (ext-session-lock-v1), so it cannot lock the screen";
 }
 
 bool WaylandDisplay::pump(int timeout_ms) {

@@ -53,6 +53,7 @@ public:
     void poll(DisplayHost& host) override;
 
     Point initial_cursor() override;
+    bool pointer_known() const override;
     void set_cursor_visible(bool visible) override { m_seat.set_pointer_visible(visible); }
     // A Wayland client cannot move the pointer.
     void warp_cursor(int, int) override {}
