@@ -34,6 +34,11 @@ struct InputEvent {
         key_down,     // vk; ch is the character the key gives (0 for none); repeat for auto-repeat
         key_up,       // vk
         mouse_move,   // x, y: the pointer's new screen position
+        // x, y: where the pointer is, now that it came over the program's
+        // surfaces without moving (a compositor tells a client of the
+        // pointer only then); taken as a movement, but never merged with
+        // the movement that follows it, so that that one counts whole
+        pointer_placed,
         button_down,  // button, at x, y
         button_up,    // button, at x, y
         focus_out,    // the application lost the activation to another program
@@ -189,6 +194,12 @@ public:
 
     // Where the pointer is when the program starts, in screen coordinates.
     virtual Point initial_cursor() = 0;
+    // Whether the display knows where the pointer is. A Wayland compositor
+    // tells a client only once the pointer is over one of its surfaces;
+    // until then initial_cursor() is a guess, and the windows hear of the
+    // pointer only when it is first reported, so that the guess is never
+    // taken for where the pointer was.
+    virtual bool pointer_known() const { return true; }
     // The pointer: show or hide it, and move it (it stays on the screen).
     virtual void set_cursor_visible(bool visible) = 0;
     virtual void warp_cursor(int x, int y) = 0;

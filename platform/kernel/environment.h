@@ -28,7 +28,7 @@ inline constexpr const char* SAVER_WINDOW = "XSCREENSAVER_WINDOW";
 // otherwise starts a bus of its own for the X display.
 inline constexpr const char* SESSION_BUS = "DBUS_SESSION_BUS_ADDRESS";
 
-// The runtime's own: "sdl" or "headless".
+// The runtime's own: "sdl", "wayland" or "headless".
 inline constexpr const char* DISPLAY_CHOICE = "BRIVEL_DISPLAY";
 // The headless display's screen ("WxH"), its monitors, and its script.
 inline constexpr const char* SCREEN = "BRIVEL_SCREEN";

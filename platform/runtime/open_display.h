@@ -7,8 +7,10 @@
 
 namespace rt {
 
-// BRIVEL_DISPLAY picks the display: "sdl" (the default) or "headless";
-// BRIVEL_PREVIEW_FD, when set, the miniature display over any of them.
+// BRIVEL_DISPLAY picks the display: "sdl", "wayland" or "headless";
+// unset, the Wayland display where WAYLAND_DISPLAY names a compositor and
+// the SDL display otherwise. BRIVEL_PREVIEW_FD, when set, picks the
+// miniature display over any of them.
 // Returns null, after one line on stderr, when no display can be opened.
 std::unique_ptr<Display> open_display();
 

@@ -68,7 +68,10 @@ void User::deliver(const InputEvent& event) {
 }
 
 bool User::process_raw_input() {
-    if (m_input.pointer_check_pending) {
+    if (m_input.pointer_check_pending && !m_display.pointer_known()) {
+        // The pointer's first report is what the windows hear first.
+        m_input.pointer_check_pending = false;
+    } else if (m_input.pointer_check_pending) {
         m_input.pointer_check_pending = false;
         const HWND capture = m_activation.capture();
         HWND target = capture ? capture : m_windows.window_from_point(m_input.cursor);
@@ -84,6 +87,7 @@ bool User::process_raw_input() {
     profile_input_arrived();
     switch (e.kind) {
         case InputEvent::Kind::mouse_move:
+        case InputEvent::Kind::pointer_placed:
         case InputEvent::Kind::button_down:
         case InputEvent::Kind::button_up:
             deliver_mouse(e);
@@ -209,7 +213,7 @@ void User::deliver_mouse(const InputEvent& e) {
         const Point on_screen{std::clamp(at.x, 0, m_display.width() - 1), std::clamp(at.y, 0, m_display.height() - 1)};
         return capture ? capture : m_windows.window_from_point(on_screen);
     };
-    if (e.kind == InputEvent::Kind::mouse_move) {
+    if (e.kind == InputEvent::Kind::mouse_move || e.kind == InputEvent::Kind::pointer_placed) {
         const Rect bounds = m_display.pointer_bounds();
         const Point p{std::clamp(e.x, bounds.left, bounds.right - 1), std::clamp(e.y, bounds.top, bounds.bottom - 1)};
         if (p == m_input.cursor) return;  // e.g. the echo of SetCursorPos

@@ -51,7 +51,8 @@ const std::string LONG(50 * 1000, 'z');
 INSTANTIATE_TEST_SUITE_P(
     Values, Echoes,
     ::testing::Values(
-        Echo{"display", {{"BRIVEL_DISPLAY", ESCAPES + LONG}}, "", CANNOT_START, "brivel: BRIVEL_DISPLAY must be"},
+        Echo{"display", {{"BRIVEL_DISPLAY", ESCAPES + LONG}}, "", CANNOT_START,
+             "brivel: BRIVEL_DISPLAY must be \"sdl\", \"wayland\" or \"headless\", not"},
         Echo{"sdl_screen",
              {{"BRIVEL_DISPLAY", "sdl"}, {"BRIVEL_SCREEN", ESCAPES + LONG}},
              "",

@@ -86,6 +86,9 @@ std::string describe(const InputEvent& e) {
         case Kind::mouse_move:
             s << "move " << e.x << "," << e.y;
             break;
+        case Kind::pointer_placed:
+            s << "placed " << e.x << "," << e.y;
+            break;
         case Kind::button_down:
             s << "press " << buttons[int(e.button)] << " " << e.x << "," << e.y;
             break;

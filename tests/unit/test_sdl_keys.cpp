@@ -5,9 +5,9 @@
 // page 1252.
 #include "display/sdl/key_table.h"
 #include "display/sdl/sdl_keys.h"
-#include "display/sdl/sdl_text.h"
+#include "display/keys/key_text.h"
 #include "display/sdl/x11_input.h"
-#include "display/sdl/x11_keys.h"
+#include "display/keys/x_keys.h"
 
 #include "kernel/us_keyboard.h"
 
@@ -62,46 +62,53 @@ TEST(SdlKeys, VirtualKeyCodes) {
     for (const KeyCase& c : cases) EXPECT_EQ(vk_from_sdl_key(c.key), c.vk) << c.what;
 }
 
-// Every key of the table gives its code through each decoder that has a
-// name for it, so that the two agree on every key they both know.
+// Every key of the tables gives its code through its decoder: SDL's by
+// keycode and by position, X's by keysym.
 TEST(KeyTable, BothDecodersGiveEveryKeyItsCode) {
-    for (const NamedKey& k : named_keys()) {
-        if (k.sdl != 0) {
-            EXPECT_EQ(vk_from_sdl_key(key(k.sdl, SDL_SCANCODE_UNKNOWN)), k.vk) << "SDL keycode " << k.sdl;
-        }
-        if (k.x != 0) {
-            EXPECT_EQ(vk_from_x_keysyms(k.x, NO_SYMBOL, k.x), k.vk) << "X keysym " << std::hex << k.x;
-        }
-    }
-    for (const PadKey& p : pad_keys()) {
+    for (const NamedKey& k : named_keys())
+        EXPECT_EQ(vk_from_sdl_key(key(k.sdl, SDL_SCANCODE_UNKNOWN)), k.vk) << "SDL keycode " << k.sdl;
+    for (const NamedKeysym& k : named_keysyms())
+        EXPECT_EQ(vk_from_x_keysyms(k.x, NO_SYMBOL, k.x), k.vk) << "X keysym " << std::hex << k.x;
+    ASSERT_EQ(pad_positions().size(), pad_keysyms().size());
+    for (size_t i = 0; i < pad_keysyms().size(); ++i) {
+        const PadKeysym& p = pad_keysyms()[i];
+        const SDL_Scancode place = pad_positions()[i];
         // A keypad key's own symbols are its movement key and its digit.
-        EXPECT_EQ(vk_from_sdl_key(key(SDLK_UNKNOWN, p.sdl, KMOD_NUM)), p.with_num_lock) << "SDL scancode " << p.sdl;
-        EXPECT_EQ(vk_from_sdl_key(key(SDLK_UNKNOWN, p.sdl)), p.without) << "SDL scancode " << p.sdl;
+        EXPECT_EQ(vk_from_sdl_key(key(SDLK_UNKNOWN, place, KMOD_NUM)), p.with_num_lock) << "SDL scancode " << place;
+        EXPECT_EQ(vk_from_sdl_key(key(SDLK_UNKNOWN, place)), p.without) << "SDL scancode " << place;
         EXPECT_EQ(vk_from_x_keysyms(p.x_without, p.x_with_num_lock, p.x_with_num_lock), p.with_num_lock)
             << "X keysym " << std::hex << p.x_with_num_lock;
         EXPECT_EQ(vk_from_x_keysyms(p.x_without, p.x_with_num_lock, p.x_without), p.without)
             << "X keysym " << std::hex << p.x_without;
     }
-    for (const PunctuationKey& p : punctuation_keys()) {
-        EXPECT_EQ(vk_from_sdl_key(key(p.symbol, p.position)), p.vk) << p.symbol;
+    ASSERT_EQ(punctuation_positions().size(), punctuation_symbols().size());
+    for (size_t i = 0; i < punctuation_symbols().size(); ++i) {
+        const PunctuationSymbol& p = punctuation_symbols()[i];
+        EXPECT_EQ(vk_from_sdl_key(key(p.symbol, punctuation_positions()[i])), p.vk) << p.symbol;
+        // A layout whose key there has no ASCII symbol: by the position.
+        EXPECT_EQ(vk_from_sdl_key(key(SDLK_UNKNOWN, punctuation_positions()[i])), p.vk) << p.symbol;
         EXPECT_EQ(vk_from_x_keysyms(static_cast<uint32_t>(p.symbol), NO_SYMBOL, static_cast<uint32_t>(p.symbol)), p.vk)
             << p.symbol;
     }
 }
 
-// No symbol of either window system stands for two codes.
-TEST(KeyTable, NamesOneCodeForEachSymbol) {
+// The two tables of named keys know the same keys, so that no key has a
+// code through one decoder and none through the other; and no symbol of
+// either window system stands for two codes.
+TEST(KeyTable, NamesTheSameKeysOneCodeForEachSymbol) {
+    std::set<uint16_t> sdl_codes, x_codes;
     std::set<SDL_Keycode> sdl;
     std::set<uint32_t> x;
     for (const NamedKey& k : named_keys()) {
-        if (k.sdl != 0) {
-            EXPECT_TRUE(sdl.insert(k.sdl).second) << "SDL keycode " << k.sdl;
-        }
-        if (k.x != 0) {
-            EXPECT_TRUE(x.insert(k.x).second) << "X keysym " << std::hex << k.x;
-        }
+        sdl_codes.insert(k.vk);
+        EXPECT_TRUE(sdl.insert(k.sdl).second) << "SDL keycode " << k.sdl;
     }
-    for (const PadKey& p : pad_keys()) {
+    for (const NamedKeysym& k : named_keysyms()) {
+        x_codes.insert(k.vk);
+        EXPECT_TRUE(x.insert(k.x).second) << "X keysym " << std::hex << k.x;
+    }
+    EXPECT_EQ(sdl_codes, x_codes);
+    for (const PadKeysym& p : pad_keysyms()) {
         EXPECT_TRUE(x.insert(p.x_with_num_lock).second) << "X keysym " << std::hex << p.x_with_num_lock;
         EXPECT_TRUE(x.insert(p.x_without).second) << "X keysym " << std::hex << p.x_without;
     }

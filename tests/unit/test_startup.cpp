@@ -60,7 +60,7 @@ TEST(Startup, ATaskWithoutADisplayEndsWithCode255AndOnlyTheRuntimeSaysWhy) {
         const int code = rt::run_program(2, argv);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 255);
-        EXPECT_EQ(err, "brivel: BRIVEL_DISPLAY must be \"sdl\" or \"headless\", not \"nowhere\"\n");
+        EXPECT_EQ(err, "brivel: BRIVEL_DISPLAY must be \"sdl\", \"wayland\" or \"headless\", not \"nowhere\"\n");
     }
     std::set_terminate(before);
 
@@ -74,6 +74,42 @@ TEST(Startup, ATaskWithoutADisplayEndsWithCode255AndOnlyTheRuntimeSaysWhy) {
         },
         ExitedWithCode(255), "^brivel: no display available [^\n]*\n$");
 }
+
+#if __has_include("display/wayland/wayland_display.h")
+// A compositor that WAYLAND_DISPLAY names is the display's choice even with
+// an X server named beside it, and BRIVEL_DISPLAY=sdl overrides that; one
+// that cannot be reached is said in one line.
+TEST(Startup, WaylandDisplayIsChosenWhereACompositorIsNamed) {
+    char name[] = "brivel", configure[] = "/c";
+    char* argv[] = {name, configure, nullptr};
+    for (const char* choice : {"", "wayland"}) {
+        EXPECT_EXIT(
+            {
+                if (*choice)
+                    ::setenv("BRIVEL_DISPLAY", choice, 1);
+                else
+                    ::unsetenv("BRIVEL_DISPLAY");
+                ::setenv("DISPLAY", ":97", 1);
+                ::setenv("WAYLAND_DISPLAY", "brivel-no-compositor", 1);
+                ::setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+                std::exit(rt::run_program(2, argv));
+            },
+            ExitedWithCode(255),
+            "^brivel: no display available \\(cannot connect to the Wayland compositor at "
+            "/nonexistent/brivel-no-compositor: [^\n]*\\); set BRIVEL_DISPLAY=headless to run without one\n$")
+            << (*choice ? choice : "unset");
+    }
+    EXPECT_EXIT(
+        {
+            ::setenv("BRIVEL_DISPLAY", "sdl", 1);
+            ::unsetenv("DISPLAY");
+            ::setenv("WAYLAND_DISPLAY", "brivel-no-compositor", 1);
+            ::setenv("SDL_VIDEODRIVER", "brivel-none", 1);
+            std::exit(rt::run_program(2, argv));
+        },
+        ExitedWithCode(255), "^brivel: no display available \\(brivel-none not available\\)");
+}
+#endif
 
 // When the script runs out, or a line of it fails, while the program runs
 // (here the configure dialog's modal loop), the program unwinds and the code

@@ -14,7 +14,7 @@
 #include "display/sdl/screen_surface.h"
 #include "display/sdl/sdl_display.h"
 #include "display/sdl/sdl_keys.h"
-#include "display/sdl/sdl_text.h"
+#include "display/keys/key_text.h"
 
 #include "kernel/us_keyboard.h"
 

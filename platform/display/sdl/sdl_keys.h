@@ -17,10 +17,8 @@ namespace rt {
 // layout leaves without an ASCII symbol go by their position.
 uint16_t vk_from_sdl_key(const SDL_Keysym& key);
 
-// The character of a key that SDL does not deliver as text input: Enter
-// 13, Escape 27, Tab 9, Backspace 8, and with Ctrl (without Alt) a letter's
-// code 1..26, the other control codes, or no character at all (0). Empty
-// when the key's character is the text input that comes with it.
+// The character of a key that SDL does not deliver as text input, with
+// SDL's modifiers held: control_char() (display/keys/x_keys.h).
 std::optional<uint8_t> control_char_for_key(uint16_t vk, uint16_t sdl_mods);
 
 }  // namespace rt

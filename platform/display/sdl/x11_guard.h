@@ -24,7 +24,7 @@
 #include "display/display.h"
 #include "display/sdl/grab_report.h"
 #include "display/sdl/x11_input.h"
-#include "display/sdl/x11_keys.h"
+#include "display/keys/x_keys.h"
 
 #include <cstdint>
 #include <memory>

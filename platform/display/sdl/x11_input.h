@@ -7,7 +7,7 @@
 #pragma once
 
 #include "display/display.h"
-#include "display/sdl/x11_keys.h"
+#include "display/keys/x_keys.h"
 #include "kernel/lock_wire.h"
 
 #include <functional>

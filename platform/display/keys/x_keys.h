@@ -1,7 +1,9 @@
-// The keyboard and the pointer's buttons as the X server reports them to a
-// connection of the display's own (see x11_guard.h), in the runtime's terms:
-// the same virtual-key codes and characters that the keys give through SDL
-// (sdl_keys.h), so that the program cannot tell which of the two read them.
+// Keys by their X keysyms, and the pointer's buttons by X's numbers, in the
+// runtime's terms: what the SDL display's X11 grabs and a locker's records
+// bring (display/sdl/x11_guard.h) and what the Wayland display's keyboard
+// reads through xkbcommon (whose keysyms are X's). The virtual-key codes
+// and characters are those the keys give through SDL (display/sdl/
+// sdl_keys.h), so that the program cannot tell which display read them.
 #pragma once
 
 #include "display/display.h"
@@ -24,10 +26,16 @@ struct XKey {
     std::string chars;
 };
 
-// The virtual-key code of a key by its symbols (key_table.h): `first` and
+// The virtual-key code of a key by its symbols (keysym_table.h): `first` and
 // `second` the key's own first two (unshifted and shifted, of the first
 // group), `selected` the one that the modifiers held select.
 uint16_t vk_from_x_keysyms(uint32_t first, uint32_t second, uint32_t selected);
+
+// The character a key gives by itself, beyond the text it types: Enter
+// 13, Escape 27, Tab 9, Backspace 8, and with Ctrl (without Alt) a letter's
+// code 1..26, the other control codes, or no character at all (0). Empty
+// when the key's character is the text it types.
+std::optional<uint8_t> control_char(uint16_t vk, KeyModifiers held);
 
 // The key of an X key press (or release) by its symbols and its text
 // (UTF-8), as x11/key_symbols.h reads them, with the modifiers held.

@@ -2,7 +2,7 @@
 // whole composed string from an input method. The text is cut into UTF-8
 // sequences by their lead bytes and each is converted on its own, so that
 // one character the code page lacks does not take the others with it.
-#include "display/sdl/sdl_text.h"
+#include "display/keys/key_text.h"
 
 #include "kernel/utf8_to_cp1252.h"
 

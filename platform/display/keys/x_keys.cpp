@@ -1,20 +1,21 @@
-// X keys to virtual-key codes, by the table of key_table.h and the key's
+// X keys to virtual-key codes, by the table of keysym_table.h and the key's
 // own symbols: its first (unshifted) symbol for letters and punctuation, and
 // the digit row by either of its first two symbols, as a layout with shifted
 // digits (a French one, say) has them second. Named keys and the keypad go
 // by the symbol the modifiers select, so that Num Lock decides between the
 // keypad's digits and its movement keys. The characters are the text the
 // server's lookup types, in the code page, or the control character the key
-// gives with Ctrl, as SDL's keys give them (sdl_keys.h). And the runtime's
+// gives with Ctrl, as SDL's keys give them (display/sdl/sdl_keys.h). And the runtime's
 // input of an X key or button. Reading an X key event itself is brivel_x11's
 // (x11/key_symbols.h).
-#include "display/sdl/x11_keys.h"
+#include "display/keys/x_keys.h"
 
-#include "display/sdl/key_table.h"
-#include "display/sdl/sdl_keys.h"
-#include "display/sdl/sdl_text.h"
+#include "display/keys/key_text.h"
+#include "display/keys/keysym_table.h"
 
 #include "kernel/us_keyboard.h"
+
+#include <windows.h>
 
 #include <X11/keysym.h>
 
@@ -25,13 +26,13 @@ uint16_t vk_from_x_keysyms(uint32_t first, uint32_t second, uint32_t selected) {
     if (first >= XK_A && first <= XK_Z) return static_cast<uint16_t>('A' + (first - XK_A));
     for (const uint32_t s : {first, second})
         if (s >= XK_0 && s <= XK_9) return static_cast<uint16_t>('0' + (s - XK_0));
-    for (const PadKey& p : pad_keys()) {
+    for (const PadKeysym& p : pad_keysyms()) {
         if (selected == p.x_with_num_lock) return p.with_num_lock;
         if (selected == p.x_without) return p.without;
     }
-    for (const NamedKey& k : named_keys())
-        if (k.x != 0 && k.x == selected) return k.vk;
-    for (const PunctuationKey& p : punctuation_keys())
+    for (const NamedKeysym& k : named_keysyms())
+        if (k.x == selected) return k.vk;
+    for (const PunctuationSymbol& p : punctuation_symbols())
         if (static_cast<uint32_t>(p.symbol) == first) return p.vk;
     return VK_UNASSIGNED;
 }
@@ -40,16 +41,27 @@ XKey x_key(uint32_t first, uint32_t second, uint32_t selected, std::string_view 
     XKey out;
     out.vk = vk_from_x_keysyms(first, second, selected);
     if (!press) return out;
-    uint16_t mods = 0;
-    if (held.shift) mods |= KMOD_SHIFT;
-    if (held.ctrl) mods |= KMOD_CTRL;
-    if (held.alt) mods |= KMOD_ALT;
-    if (const std::optional<uint8_t> control = control_char_for_key(out.vk, mods)) {
+    if (const std::optional<uint8_t> control = control_char(out.vk, held)) {
         if (*control) out.chars.assign(1, static_cast<char>(*control));
         return out;
     }
     out.chars = cp1252_chars(text);
     return out;
+}
+
+std::optional<uint8_t> control_char(uint16_t vk, KeyModifiers held) {
+    // Ctrl with Alt is how some layouts reach their third symbols: that
+    // text comes as text.
+    if (held.ctrl && !held.alt) return char_for_key(vk, KeyModifiers{.shift = held.shift, .ctrl = true, .alt = false});
+    switch (vk) {
+        case VK_RETURN:
+        case VK_ESCAPE:
+        case VK_TAB:
+        case VK_BACK:
+            return char_for_key(vk, KeyModifiers{});
+        default:
+            return std::nullopt;
+    }
 }
 
 void add_key_input(const XKey& key, bool press, bool repeat, std::vector<InputEvent>& input) {

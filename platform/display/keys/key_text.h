@@ -1,4 +1,5 @@
-// The characters that an SDL text input event brings, in code page 1252.
+// The characters that a key's text brings (UTF-8, as SDL's text input and
+// xkbcommon give it), in code page 1252.
 #pragma once
 
 #include <string>

@@ -1,0 +1,90 @@
+#include "display/wayland/surface_picture.h"
+
+namespace rt::wl {
+namespace {
+
+// Beyond this many areas a list of them is kept as the one that bounds them.
+constexpr size_t MAX_AREAS = 16;
+
+void add_area(std::vector<Rect>& areas, const Rect& r) {
+    if (r.empty()) return;
+    if (areas.size() >= MAX_AREAS) {
+        Rect all = r;
+        for (const Rect& a : areas) all = all.unite(a);
+        areas.assign(1, all);
+        return;
+    }
+    areas.push_back(r);
+}
+
+}  // namespace
+
+void SurfacePicture::resize(int width, int height) {
+    if (width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
+    for (Slot& slot : m_slots) {
+        slot.buffer.reset();
+        slot.stale.clear();
+    }
+    m_damage.clear();
+    mark_all();
+}
+
+void SurfacePicture::mark_all() {
+    note(Rect{0, 0, m_width, m_height});
+}
+
+void SurfacePicture::note(const Rect& r) {
+    const Rect inside = r.intersect(Rect{0, 0, m_width, m_height});
+    if (inside.empty()) return;
+    for (Slot& slot : m_slots) add_area(slot.stale, inside);
+    add_area(m_damage, inside);
+    m_due = true;
+}
+
+Result<bool> SurfacePicture::show(const Canvas* source, std::span<const Rect> dirty) {
+    for (const Rect& r : dirty) note(r);
+    if (!m_due || m_width < 1 || m_height < 1) return false;
+    Slot* slot = nullptr;
+    for (Slot& s : m_slots)
+        if (!s.buffer || !s.buffer->busy()) {
+            slot = &s;
+            break;
+        }
+    if (!slot) return false;
+    if (!slot->buffer) {
+        Result<std::unique_ptr<ShmBuffer>> made = ShmBuffer::create(m_shm, m_width, m_height);
+        if (!made) return fail(made.why());
+        slot->buffer = std::move(*made);
+        // A new buffer is black: only the source's part needs drawing.
+    }
+    Canvas& target = slot->buffer->canvas();
+    const Rect all{0, 0, m_width, m_height};
+    for (const Rect& r : slot->stale) {
+        if (source) {
+            const Rect from = r.intersect(source->bounds());
+            if (!from.empty())
+                target.copy_from(*source, {from.left, from.top}, {from.left, from.top}, from.width(), from.height(),
+                                 all);
+            // What lies beyond the source stays black.
+        } else {
+            target.fill(r, 0, all);
+        }
+    }
+    slot->stale.clear();
+    wl_surface_attach(m_surface, slot->buffer->wl(), 0, 0);
+    for (const Rect& r : m_damage) wl_surface_damage_buffer(m_surface, r.left, r.top, r.width(), r.height());
+    m_damage.clear();
+    wl_surface_commit(m_surface);
+    slot->buffer->hand_over();
+    m_due = false;
+    return true;
+}
+
+void SurfacePicture::abandon() {
+    for (Slot& slot : m_slots)
+        if (slot.buffer) slot.buffer->abandon();
+}
+
+}  // namespace rt::wl

@@ -1,0 +1,64 @@
+// What one wl_surface shows, double-buffered in shared memory: a picture
+// copied from a canvas (the composed screen, a window's pixels) or black.
+//
+// Each of the two buffers remembers the parts of the picture that changed
+// since it was last drawn, so that showing the latest picture copies only
+// those into whichever buffer the compositor does not hold. When it holds
+// both, the picture waits: show_due() draws it once one comes back
+// (wl_buffer.release), so the program never draws into a buffer on the
+// screen and never waits for the compositor.
+#pragma once
+
+#include "display/wayland/shm_buffer.h"
+#include "gdi/canvas.h"
+#include "kernel/result.h"
+
+#include <array>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace rt::wl {
+
+class SurfacePicture {
+public:
+    SurfacePicture(wl_shm* shm, wl_surface* surface) : m_shm(shm), m_surface(surface) {}
+
+    // The surface's size in pixels; a new size makes the buffers anew,
+    // black, and shows the whole picture at the next show().
+    void resize(int width, int height);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // Shows `dirty` (picture coordinates) of `source`, the picture's
+    // pixels from its top-left corner (null: black), and what changed
+    // before; true when a buffer was committed to the surface, false when
+    // it waits for one (or has no size yet). Fails only when no shared
+    // memory could be had.
+    Result<bool> show(const Canvas* source, std::span<const Rect> dirty);
+    // Shows what is waiting, once a buffer is free; true when it committed.
+    Result<bool> show_due(const Canvas* source) { return m_due ? show(source, {}) : Result<bool>(false); }
+    bool due() const { return m_due; }
+    // Everything must be shown again (the source's pixels were replaced).
+    void mark_all();
+
+    // Forgets the buffers without a request (a lock left in place).
+    void abandon();
+
+private:
+    struct Slot {
+        std::unique_ptr<ShmBuffer> buffer;
+        std::vector<Rect> stale;  // picture areas this buffer lacks
+    };
+    void note(const Rect& r);
+
+    wl_shm* m_shm;
+    wl_surface* m_surface;
+    int m_width = 0;
+    int m_height = 0;
+    std::array<Slot, 2> m_slots;
+    std::vector<Rect> m_damage;  // areas changed since the last commit
+    bool m_due = false;
+};
+
+}  // namespace rt::wl
