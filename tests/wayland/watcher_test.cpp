@@ -86,6 +86,12 @@ TEST_F(WatcherOnSway, StartsTheSaverAfterTheDelayOverEveryOutputAndAgainAfterInp
 
 // How an inhibit over org.freedesktop.ScreenSaver ends.
 enum class InhibitEnd { UNINHIBIT, HOLDER_LEAVES };
+const char* name_of(InhibitEnd end) {
+    return end == InhibitEnd::UNINHIBIT ? "UnInhibit" : "HolderLeavesTheBus";
+}
+void PrintTo(InhibitEnd end, std::ostream* os) {
+    *os << name_of(end);
+}
 
 class InhibitOnSway : public WatcherOnSway, public ::testing::WithParamInterface<InhibitEnd> {};
 
@@ -112,9 +118,7 @@ TEST_P(InhibitOnSway, HoldsTheSaverOffPastTheDelayAndItsEndLetsItStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bus, InhibitOnSway, ::testing::Values(InhibitEnd::UNINHIBIT, InhibitEnd::HOLDER_LEAVES),
-                         [](const auto& info) {
-                             return info.param == InhibitEnd::UNINHIBIT ? "UnInhibit" : "HolderLeavesTheBus";
-                         });
+                         [](const auto& info) { return std::string(name_of(info.param)); });
 
 // A protected saver killed outright, after this many wrong passwords: the
 // outputs stay covered, the watcher's next saver takes the lock over with
