@@ -11,7 +11,8 @@
 // "err WHY" for each command. With `--globals` it only lists the
 // interfaces the compositor offers, one a line, and ends.
 //   type TEXT        types printable ASCII, with Shift where a US keyboard needs it
-//   key NAME         presses and releases one key by its keysym name (Return, Escape, F1, a)
+//   key NAME         presses and releases one key by its keysym name (Return, Escape, F1, a);
+//                    "Alt+p", "Control+Shift+x": held down with these modifiers
 //   move DX DY       moves the pointer by DX, DY
 //   abs X Y W H      puts the pointer at X, Y of a W x H extent (the whole layout)
 //   click [BUTTON]   presses and releases a button (evdev code; default the left one)
@@ -32,6 +33,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,8 +123,7 @@ public:
             for (const char c : rest)
                 if (!tap(xkb_utf32_to_keysym(static_cast<unsigned char>(c)))) return "no key types this text";
         } else if (verb == "key") {
-            const xkb_keysym_t sym = xkb_keysym_from_name(rest.c_str(), XKB_KEYSYM_NO_FLAGS);
-            if (sym == XKB_KEY_NoSymbol || !tap(sym)) return "unknown key " + rest;
+            return chord(rest);
         } else if (verb == "move") {
             double dx = 0, dy = 0;
             if (!(std::istringstream(rest) >> dx >> dy)) return "usage: move DX DY";
@@ -168,22 +169,65 @@ private:
         return false;
     }
 
+    // A key by its keysym name, after the modifiers named before it
+    // ("Alt+p"): their keys go down first, and their state with them, as a
+    // keyboard sends them.
+    std::string chord(const std::string& text) {
+        struct Modifier {
+            const char* name;
+            const char* key;
+            const char* xkb;
+        };
+        static constexpr Modifier MODIFIERS[] = {
+            {"Alt", "Alt_L", XKB_MOD_NAME_ALT}, {"Control", "Control_L", XKB_MOD_NAME_CTRL},
+            {"Shift", "Shift_L", XKB_MOD_NAME_SHIFT}};
+        std::vector<uint32_t> held;
+        uint32_t mask = 0;
+        size_t from = 0;
+        for (size_t plus; (plus = text.find('+', from)) != std::string::npos; from = plus + 1) {
+            const std::string name = text.substr(from, plus - from);
+            const Modifier* m = nullptr;
+            for (const Modifier& candidate : MODIFIERS)
+                if (name == candidate.name) m = &candidate;
+            xkb_keycode_t code = 0;
+            bool shifted = false;
+            if (!m || !find(xkb_keysym_from_name(m->key, XKB_KEYSYM_NO_FLAGS), code, shifted))
+                return "unknown modifier " + name;
+            held.push_back(code - 8);
+            mask |= 1u << xkb_keymap_mod_get_index(m_keymap.get(), m->xkb);
+        }
+        const std::string name = text.substr(from);
+        const xkb_keysym_t sym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
+        if (sym == XKB_KEY_NoSymbol) return "unknown key " + name;
+        for (const uint32_t key : held)
+            zwp_virtual_keyboard_v1_key(m_keyboard.get(), now_ms(), key, WL_KEYBOARD_KEY_STATE_PRESSED);
+        m_held = mask;
+        if (mask) zwp_virtual_keyboard_v1_modifiers(m_keyboard.get(), mask, 0, 0, 0);
+        const bool tapped = tap(sym);
+        for (auto key = held.rbegin(); key != held.rend(); ++key)
+            zwp_virtual_keyboard_v1_key(m_keyboard.get(), now_ms(), *key, WL_KEYBOARD_KEY_STATE_RELEASED);
+        m_held = 0;
+        if (mask) zwp_virtual_keyboard_v1_modifiers(m_keyboard.get(), 0, 0, 0, 0);
+        return tapped ? std::string() : "unknown key " + name;
+    }
+
     bool tap(xkb_keysym_t sym) {
         xkb_keycode_t code = 0;
         bool shifted = false;
         if (!find(sym, code, shifted)) return false;
         // Wayland key codes are the evdev ones, 8 below XKB's.
         const uint32_t key = code - 8;
-        if (shifted) zwp_virtual_keyboard_v1_modifiers(m_keyboard.get(), m_shift, 0, 0, 0);
+        if (shifted) zwp_virtual_keyboard_v1_modifiers(m_keyboard.get(), m_held | m_shift, 0, 0, 0);
         zwp_virtual_keyboard_v1_key(m_keyboard.get(), now_ms(), key, WL_KEYBOARD_KEY_STATE_PRESSED);
         zwp_virtual_keyboard_v1_key(m_keyboard.get(), now_ms(), key, WL_KEYBOARD_KEY_STATE_RELEASED);
-        if (shifted) zwp_virtual_keyboard_v1_modifiers(m_keyboard.get(), 0, 0, 0, 0);
+        if (shifted) zwp_virtual_keyboard_v1_modifiers(m_keyboard.get(), m_held, 0, 0, 0);
         return true;
     }
 
     ContextPtr m_context{xkb_context_new(XKB_CONTEXT_NO_FLAGS)};
     KeymapPtr m_keymap;
     uint32_t m_shift = 0;
+    uint32_t m_held = 0;  // the modifiers of a chord in progress
     KeyboardPtr m_keyboard;
     PointerPtr m_pointer;
 };

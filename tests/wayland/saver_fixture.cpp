@@ -179,7 +179,7 @@ bool SaverOnSway::wait_desktop(std::chrono::milliseconds limit) {
     return false;
 }
 
-HeadlessScreen headless_screen(const std::string& script, bool protect) {
+HeadlessScreen headless_screen(const std::string& script, bool protect, const std::string& mode) {
     e2e::TempDir run;
     const std::filesystem::path d = run.path();
     std::ofstream(d / "script") << script << "dump " << (d / "screen.json").string() << "\nsnapshot "
@@ -189,11 +189,11 @@ HeadlessScreen headless_screen(const std::string& script, bool protect) {
     env["BRIVEL_DISPLAY"] = "headless";
     env["BRIVEL_SCREEN"] = std::to_string(FIRST_WIDTH) + "x" + std::to_string(FIRST_HEIGHT);
     env["BRIVEL_SCRIPT"] = (d / "script").string();
-    e2e::Child headless({BRIVEL_PROGRAM, "/s"}, env, "", (d / "stderr").string());
+    e2e::Child headless({BRIVEL_PROGRAM, mode}, env, "", (d / "stderr").string());
     const std::optional<e2e::Exit> end = headless.wait_exit(10s);
-    // The script ends with the saver running.
+    // The script ends with the saver or its dialog running.
     if (!end || !end->exited || end->code != 3)
-        ADD_FAILURE() << "the headless run of /s did not end as expected: " << (end ? end->describe() : "still running")
+        ADD_FAILURE() << "the headless run of " << mode << " did not end as expected: " << (end ? end->describe() : "still running")
                       << "; it said: " << e2e::file_text(d / "stderr");
     return {e2e::read_png((d / "screen.png").string()).value_or(Image{}),
             nlohmann::json::parse(e2e::file_text(d / "screen.json"), nullptr, false)};

@@ -37,8 +37,8 @@ struct HeadlessScreen {
 };
 
 // The headless display's screen and dump after `script` (the saver,
-// password protected when `protect`).
-HeadlessScreen headless_screen(const std::string& script, bool protect);
+// password protected when `protect`, run with `mode`: "/s" or "/c").
+HeadlessScreen headless_screen(const std::string& script, bool protect, const std::string& mode = "/s");
 
 // The share of the pixels of the frontmost dialog of `headless` that
 // `shot` shows alike (0 when it has no dialog).

@@ -170,6 +170,27 @@ std::string Sway::add_output(int width, int height, int x, int y) {
     return added;
 }
 
+std::optional<std::array<int, 4>> Sway::window_place(const std::string& title) const {
+    const std::optional<std::string> reply = ipc({"-r", "-t", "get_tree"});
+    if (!reply) return std::nullopt;
+    std::optional<std::array<int, 4>> place;
+    const auto visit = [&](const auto& self, const nlohmann::json& node) -> void {
+        if (node.value("name", "") == title && node.contains("pid")) {
+            const nlohmann::json& r = node.at("rect");
+            const nlohmann::json& w = node.at("window_rect");
+            place = std::array<int, 4>{r.at("x").get<int>() + w.at("x").get<int>(),
+                                       r.at("y").get<int>() + w.at("y").get<int>(), w.at("width").get<int>(),
+                                       w.at("height").get<int>()};
+        }
+        for (const char* children : {"nodes", "floating_nodes"})
+            if (node.contains(children))
+                for (const nlohmann::json& child : node.at(children)) self(self, child);
+    };
+    const nlohmann::json tree = nlohmann::json::parse(*reply, nullptr, false);
+    if (tree.is_object()) visit(visit, tree);
+    return place;
+}
+
 std::optional<Image> Sway::screenshot(const std::string& output, std::string& error) const {
     const std::string grim = e2e::find_program("grim");
     const std::filesystem::path file = m_runtime / ("shot-" + output + ".ppm");

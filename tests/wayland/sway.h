@@ -13,6 +13,7 @@
 #include "e2e/image.h"
 #include "e2e/processes.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -74,6 +75,9 @@ public:
     // empty (after a test failure).
     std::string add_output(int width, int height, int x, int y);
     bool unplug(const std::string& output) { return command("output " + output + " unplug"); }
+    // Where sway shows the window titled `title` (its surface, in the
+    // layout's coordinates: x, y, width, height); empty when none is.
+    std::optional<std::array<int, 4>> window_place(const std::string& title) const;
     // A screenshot of one output; empty (with the reason in `error`).
     std::optional<Image> screenshot(const std::string& output, std::string& error) const;
     // X11's DISPLAY of its Xwayland, given "xwayland enable" in the
