@@ -25,6 +25,12 @@ Point origin_of(const Rect& r) {
 
 }  // namespace
 
+DesktopWindowsSession::DesktopWindowsSession(const SessionContext& context)
+    : Session(context), m_activation(context.connection, [this](uint16_t id) {
+          const ToplevelSurface* w = find(id);
+          return w ? w->surface() : nullptr;
+      }) {}
+
 DesktopWindowsSession::~DesktopWindowsSession() {
     take_down(m_windows);
 }
@@ -40,6 +46,17 @@ ToplevelSurface* DesktopWindowsSession::find(wl_surface* surface) const {
     for (const auto& w : m_windows)
         if (w->surface() == surface) return w.get();
     return nullptr;
+}
+
+bool DesktopWindowsSession::owned_by(uint16_t window, uint16_t owner) const {
+    // A chain of owners is short; the bound guards against a loop.
+    for (int depth = 0; depth < 64 && window; ++depth) {
+        const ToplevelSurface* w = find(window);
+        if (!w) return false;
+        window = w->window().owner;
+        if (window == owner) return true;
+    }
+    return false;
 }
 
 bool DesktopWindowsSession::keeps(const ToplevelSurface& had, const TopWindow& now,
@@ -167,11 +184,14 @@ void DesktopWindowsSession::keyboard_focus(wl_surface* surface, bool entered) {
         in.kind = InputEvent::Kind::activate;
         in.window = w->id();
         push(in);
+        if (owned_by(m_active, w->id())) m_raise_due = true;
     }
 }
 
 void DesktopWindowsSession::after_events() {
     for (const auto& w : m_windows) w->show_due();
+    if (m_raise_due && m_serial && m_focus) m_activation.request(m_active, m_focus, *m_serial);
+    m_raise_due = false;
     if (!m_focus_left) return;
     m_focus_left = false;
     if (m_focus || !m_app_active) return;

@@ -39,6 +39,7 @@
 #pragma once
 
 #include "display/wayland/session.h"
+#include "display/wayland/toplevel_activation.h"
 #include "display/wayland/toplevel_surface.h"
 
 #include <memory>
@@ -49,7 +50,7 @@ namespace rt::wl {
 
 class DesktopWindowsSession final : public Session, private WindowEvents {
 public:
-    explicit DesktopWindowsSession(const SessionContext& context) : Session(context) {}
+    explicit DesktopWindowsSession(const SessionContext& context);
     ~DesktopWindowsSession() override;
 
     bool shows(bool covered) const override { return !covered; }
@@ -71,6 +72,8 @@ private:
 
     ToplevelSurface* find(uint16_t id) const;
     ToplevelSurface* find(wl_surface* surface) const;
+    // Whether `window` belongs to `owner`, directly or through its owners.
+    bool owned_by(uint16_t window, uint16_t owner) const;
     // Whether the window `had` shows `now` as it must (a popup's parent and
     // place are fixed when it is made).
     bool keeps(const ToplevelSurface& had, const TopWindow& now, std::span<const TopWindow> windows) const;
@@ -88,6 +91,11 @@ private:
     wl_surface* m_focus = nullptr;  // the surface of ours with the keyboard focus
     bool m_focus_left = false;      // it left one of ours during these events
     bool m_app_active = true;       // as the runtime was last told
+    // The compositor raised the owner of the active window: the window is
+    // to be activated, with the action that comes with the focus (the
+    // press on the owner arrives after the focus).
+    bool m_raise_due = false;
+    ToplevelActivation m_activation;
 };
 
 }  // namespace rt::wl
