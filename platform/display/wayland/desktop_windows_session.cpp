@@ -26,7 +26,7 @@ Point origin_of(const Rect& r) {
 }  // namespace
 
 DesktopWindowsSession::DesktopWindowsSession(const SessionContext& context)
-    : Session(context), m_activation(context.connection, [this](uint16_t id) {
+    : Session(context), m_focus(context.input), m_activation(context.connection, [this](uint16_t id) {
           const ToplevelSurface* w = find(id);
           return w ? w->surface() : nullptr;
       }) {}
@@ -87,7 +87,7 @@ void DesktopWindowsSession::take_down(std::vector<std::unique_ptr<ToplevelSurfac
     // they go from the back.
     std::stable_partition(gone.begin(), gone.end(), [](const auto& w) { return !w->popup(); });
     for (const auto& w : gone) {
-        if (w->surface() == m_focus) m_focus = nullptr;
+        m_focus.gone(w->id());
         // A toplevel that stays forgets a parent that goes.
         if (w->popup()) continue;
         auto* role = static_cast<Toplevel&>(*w).role();
@@ -99,7 +99,7 @@ void DesktopWindowsSession::take_down(std::vector<std::unique_ptr<ToplevelSurfac
 }
 
 Presentation DesktopWindowsSession::arrange(std::span<const TopWindow> windows, uint16_t active, bool) {
-    m_active = active;
+    m_focus.set_active(active);
     std::vector<std::unique_ptr<ToplevelSurface>> gone;
     for (auto& w : m_windows) {
         const TopWindow* now = find_in(windows, w->id());
@@ -161,44 +161,29 @@ void DesktopWindowsSession::button_changed(uint32_t serial, bool press) {
 }
 
 void DesktopWindowsSession::keyboard_focus(wl_surface* surface, bool entered) {
-    if (!entered) {
-        // A surface that went (ours, taken down) leaves as none.
-        if (!surface || surface == m_focus) {
-            m_focus = nullptr;
-            m_focus_left = true;
-        }
-        return;
-    }
     const ToplevelSurface* w = find(surface);
-    if (!w) return;
-    m_focus = surface;
-    if (!m_app_active) {
-        m_app_active = true;
-        InputEvent in;
-        in.kind = InputEvent::Kind::focus_in;
-        push(in);
+    if (entered) {
+        if (w) m_focus.entered(w->id(), w->popup(), owned_by(m_focus.active(), w->id()));
+    } else if (!surface || w) {
+        // A surface that went (ours, taken down) leaves as none; another
+        // session's is none of ours.
+        m_focus.left(w ? std::optional<uint16_t>(w->id()) : std::nullopt);
     }
-    // The desktop chose a window of the program that is not its active one.
-    if (!w->popup() && w->id() != m_active) {
-        InputEvent in;
-        in.kind = InputEvent::Kind::activate;
-        in.window = w->id();
-        push(in);
-        if (owned_by(m_active, w->id())) m_raise_due = true;
-    }
+}
+
+wl_surface* DesktopWindowsSession::focused_surface() const {
+    const std::optional<uint16_t> id = m_focus.focused();
+    const ToplevelSurface* w = id ? find(*id) : nullptr;
+    return w ? w->surface() : nullptr;
 }
 
 void DesktopWindowsSession::after_events() {
     for (const auto& w : m_windows) w->show_due();
-    if (m_raise_due && m_serial && m_focus) m_activation.request(m_active, m_focus, *m_serial);
-    m_raise_due = false;
-    if (!m_focus_left) return;
-    m_focus_left = false;
-    if (m_focus || !m_app_active) return;
-    m_app_active = false;
-    InputEvent in;
-    in.kind = InputEvent::Kind::focus_out;
-    push(in);
+    m_focus.settle();
+    // The press on the owner comes after the focus, in the same batch: the
+    // token is made with it.
+    if (m_focus.take_raise_due() && m_serial)
+        if (wl_surface* focused = focused_surface()) m_activation.request(m_focus.active(), focused, *m_serial);
 }
 
 void DesktopWindowsSession::close_requested(uint16_t window) {

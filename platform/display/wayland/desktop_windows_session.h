@@ -20,13 +20,11 @@
 //    its new place would move the pointer with it, and the window again.
 //  - Stacking and `topmost`: the compositor's; an owned window is kept in
 //    front of its owner by the parent relation.
-//  - The keyboard focus: the compositor gives it. It passes between the
-//    program's surfaces without the application losing it: only when,
-//    after the events at hand, none of them has it did the application
-//    lose it (focus_out; focus_in when it comes back). A toplevel that gets
-//    it and is not the runtime's active window is activated, as a click on
-//    it would (a window that the program shows comes up with the focus,
-//    being its active window already).
+//  - The keyboard focus: the compositor gives it; toplevel_focus.h turns
+//    it into the application's activation. An owned window stays in front
+//    of its owner: when the compositor raises the owner of the runtime's
+//    active window (the owner of a modal dialog, clicked), the session asks
+//    it to activate the active window again (toplevel_activation.h).
 //  - The mouse capture: the compositor keeps sending a surface the pointer's
 //    events while a button that was pressed on it is held, wherever the
 //    pointer goes, which is what the capture is for in a drag; beyond that a
@@ -40,6 +38,7 @@
 
 #include "display/wayland/session.h"
 #include "display/wayland/toplevel_activation.h"
+#include "display/wayland/toplevel_focus.h"
 #include "display/wayland/toplevel_surface.h"
 
 #include <memory>
@@ -56,7 +55,6 @@ public:
     bool shows(bool covered) const override { return !covered; }
     Presentation arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) override;
     void present_window(const TopWindow& window, std::span<const Rect> dirty) override;
-    bool shown() const override { return !m_windows.empty(); }
 
     std::optional<Point> locate(wl_surface* surface, double x, double y) const override;
     void keyboard_focus(wl_surface* surface, bool entered) override;
@@ -82,19 +80,14 @@ private:
     // must go before its parent and before the popups made after it.
     void take_down(std::vector<std::unique_ptr<ToplevelSurface>>& gone);
     void push(InputEvent event) { context().input.push_back(event); }
+    // The focused surface, if it is one of ours.
+    wl_surface* focused_surface() const;
 
     // In the order they were made.
     std::vector<std::unique_ptr<ToplevelSurface>> m_windows;
-    uint16_t m_active = 0;
     std::optional<uint32_t> m_serial;  // the user's latest press
     int m_buttons_held = 0;
-    wl_surface* m_focus = nullptr;  // the surface of ours with the keyboard focus
-    bool m_focus_left = false;      // it left one of ours during these events
-    bool m_app_active = true;       // as the runtime was last told
-    // The compositor raised the owner of the active window: the window is
-    // to be activated, with the action that comes with the focus (the
-    // press on the owner arrives after the focus).
-    bool m_raise_due = false;
+    ToplevelFocus m_focus;
     ToplevelActivation m_activation;
 };
 
