@@ -61,13 +61,15 @@ bool DesktopWindowsSession::owned_by(uint16_t window, uint16_t owner) const {
 
 bool DesktopWindowsSession::keeps(const ToplevelSurface& had, const TopWindow& now,
                                   std::span<const TopWindow> windows) const {
-    if (had.popup() != now.popup) return false;
-    if (!had.popup()) return true;
-    const auto& popup = static_cast<const Popup&>(had);
-    if (popup.parent_id() != now.owner || popup.window().rect != now.rect) return false;
+    // A popup whose owner does not show is a toplevel (make()).
+    const bool popup = now.popup && find_in(windows, now.owner);
+    if (had.popup() != popup) return false;
+    if (!popup) return true;
+    const auto& made = static_cast<const Popup&>(had);
+    if (made.parent_id() != now.owner || made.window().rect != now.rect) return false;
     const TopWindow* parent = find_in(windows, now.owner);
     const ToplevelSurface* parent_had = find(now.owner);
-    return parent && parent_had && parent->rect == popup.parent_rect() && keeps(*parent_had, *parent, windows);
+    return parent && parent_had && parent->rect == made.parent_rect() && keeps(*parent_had, *parent, windows);
 }
 
 std::unique_ptr<ToplevelSurface> DesktopWindowsSession::make(const TopWindow& window) {

@@ -18,8 +18,9 @@
 //    from stays the one it had at the press: a window the runtime moves by
 //    dragging its caption does not move on the desktop, and counting from
 //    its new place would move the pointer with it, and the window again.
-//  - Stacking and `topmost`: the compositor's; an owned window is kept in
-//    front of its owner by the parent relation.
+//  - Stacking and `topmost`: the compositor's alone. An owned window is
+//    its owner's child, which some compositors keep in front of the owner
+//    and others (sway) do not: see the focus.
 //  - The keyboard focus: the compositor gives it; toplevel_focus.h turns
 //    it into the application's activation. An owned window stays in front
 //    of its owner: when the compositor raises the owner of the runtime's

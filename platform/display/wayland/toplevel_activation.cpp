@@ -5,7 +5,9 @@
 namespace rt::wl {
 
 ToplevelActivation::ToplevelActivation(Connection& connection, std::function<wl_surface*(uint16_t)> surface_of)
-    : m_connection(connection), m_surface_of(std::move(surface_of)), m_registry(wl_display_get_registry(connection.display())) {
+    : m_connection(connection),
+      m_surface_of(std::move(surface_of)),
+      m_registry(wl_display_get_registry(connection.display())) {
     wl_registry_add_listener(m_registry.get(), &REGISTRY_LISTENER, this);
 }
 
@@ -17,8 +19,8 @@ ToplevelActivation::~ToplevelActivation() {
 void ToplevelActivation::request(uint16_t window, wl_surface* focused, uint32_t serial) {
     wl_seat* seat = m_connection.bind_seat();
     if (!m_activation || !seat) return;
-    auto pending = std::make_unique<Pending>(
-        Pending{this, window, Owned<xdg_activation_token_v1>(xdg_activation_v1_get_activation_token(m_activation.get()))});
+    auto pending = std::make_unique<Pending>(Pending{
+        this, window, Owned<xdg_activation_token_v1>(xdg_activation_v1_get_activation_token(m_activation.get()))});
     xdg_activation_token_v1_add_listener(pending->token.get(), &TOKEN_LISTENER, pending.get());
     xdg_activation_token_v1_set_serial(pending->token.get(), serial, seat);
     if (focused) xdg_activation_token_v1_set_surface(pending->token.get(), focused);

@@ -50,8 +50,8 @@ private:
     InputQueue& m_input;
     uint16_t m_active = 0;
     std::optional<uint16_t> m_focused;
-    bool m_left = false;        // it left one of ours during this batch
-    bool m_app_active = true;   // as the runtime was last told
+    bool m_left = false;       // it left one of ours during this batch
+    bool m_app_active = true;  // as the runtime was last told
     bool m_raise_due = false;
 };
 

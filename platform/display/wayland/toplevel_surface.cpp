@@ -53,7 +53,8 @@ void ToplevelSurface::show(std::span<const Rect> dirty) {
 }
 
 const xdg_surface_listener ToplevelSurface::LISTENER = {
-    .configure = [](void* data, xdg_surface*, uint32_t serial) { static_cast<ToplevelSurface*>(data)->configured(serial); },
+    .configure = [](void* data, xdg_surface*,
+                    uint32_t serial) { static_cast<ToplevelSurface*>(data)->configured(serial); },
 };
 
 }  // namespace rt::wl
