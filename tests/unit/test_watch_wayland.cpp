@@ -69,7 +69,8 @@ public:
         if (globals.kde) wl_global_create(m_display, &org_kde_kwin_idle_interface, 1, this, bind_kde);
         if (globals.session_lock) wl_global_create(m_display, &SESSION_LOCK_MANAGER, 1, this, bind_lock_manager);
         m_commands = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        wl_event_loop_add_fd(wl_display_get_event_loop(m_display), m_commands, WL_EVENT_READABLE, on_command, this);
+        m_command_source =
+            wl_event_loop_add_fd(wl_display_get_event_loop(m_display), m_commands, WL_EVENT_READABLE, on_command, this);
         m_thread = std::thread([this] {
             wl_event_loop* loop = wl_display_get_event_loop(m_display);
             while (!m_stop) {
@@ -82,6 +83,8 @@ public:
         m_stop = true;
         command("stop");
         m_thread.join();
+        // The event loop frees no fd source of its own accord.
+        wl_event_source_remove(m_command_source);
         wl_display_destroy_clients(m_display);
         wl_display_destroy(m_display);
         ::close(m_commands);
@@ -196,6 +199,7 @@ private:
     wl_display* m_display = nullptr;
     std::string m_socket;
     int m_commands = -1;
+    wl_event_source* m_command_source = nullptr;
     std::atomic<bool> m_stop = false;
     std::thread m_thread;
     std::mutex m_mutex;

@@ -32,6 +32,11 @@ public:
     // The pointer came over one of the display's surfaces (`serial` is
     // what a request to set the pointer's image names).
     virtual void pointer_entered(wl_surface* surface, uint32_t serial) = 0;
+    // A button of the pointer went down (or up), a key went down: `serial`
+    // names that action of the user's to requests that need one (a popup's
+    // grab).
+    virtual void button_changed(uint32_t serial, bool press) { (void)serial, (void)press; }
+    virtual void key_pressed(uint32_t serial) { (void)serial; }
 };
 
 // Milliseconds on the monotonic clock: the display's clock.

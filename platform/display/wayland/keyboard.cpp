@@ -63,8 +63,13 @@ const wl_keyboard_listener Keyboard::LISTENER = {
             self->m_repeat.stop();
             self->m_host.keyboard_focus(surface, false);
         },
-    .key = [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key,
-              uint32_t state) { static_cast<Keyboard*>(data)->key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED); },
+    .key =
+        [](void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
+            auto* self = static_cast<Keyboard*>(data);
+            const bool press = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+            if (press) self->m_host.key_pressed(serial);
+            self->key(key, press);
+        },
     .modifiers =
         [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
             auto* self = static_cast<Keyboard*>(data);

@@ -69,8 +69,13 @@ const wl_pointer_listener Pointer::LISTENER = {
             static_cast<Pointer*>(data)->moved(wl_fixed_to_double(x), wl_fixed_to_double(y),
                                                InputEvent::Kind::mouse_move);
         },
-    .button = [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button,
-                 uint32_t state) { static_cast<Pointer*>(data)->button(button, state == WL_POINTER_BUTTON_STATE_PRESSED); },
+    .button =
+        [](void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
+            auto* self = static_cast<Pointer*>(data);
+            const bool press = state == WL_POINTER_BUTTON_STATE_PRESSED;
+            self->m_host.button_changed(serial, press);
+            self->button(button, press);
+        },
     .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
     .frame = [](void*, wl_pointer*) {},
     .axis_source = [](void*, wl_pointer*, uint32_t) {},

@@ -67,6 +67,14 @@ struct DestroyRequest<xdg_toplevel> {
     static void send(xdg_toplevel* p) { xdg_toplevel_destroy(p); }
 };
 template <>
+struct DestroyRequest<xdg_popup> {
+    static void send(xdg_popup* p) { xdg_popup_destroy(p); }
+};
+template <>
+struct DestroyRequest<xdg_positioner> {
+    static void send(xdg_positioner* p) { xdg_positioner_destroy(p); }
+};
+template <>
 struct DestroyRequest<zxdg_output_manager_v1> {
     static void send(zxdg_output_manager_v1* p) { zxdg_output_manager_v1_destroy(p); }
 };
@@ -96,6 +104,8 @@ using Callback = Owned<wl_callback>;
 using WmBase = Owned<xdg_wm_base>;
 using XdgSurface = Owned<xdg_surface>;
 using XdgToplevel = Owned<xdg_toplevel>;
+using XdgPopup = Owned<xdg_popup>;
+using XdgPositioner = Owned<xdg_positioner>;
 using XdgOutputManager = Owned<zxdg_output_manager_v1>;
 using XdgOutput = Owned<zxdg_output_v1>;
 using LockManager = Owned<ext_session_lock_manager_v1>;

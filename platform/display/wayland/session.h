@@ -76,6 +76,9 @@ public:
     }
     virtual void keyboard_focus(wl_surface* surface, bool entered) { (void)surface, (void)entered; }
     virtual Rect pointer_bounds(const Rect& screen) const { return screen; }
+    // The user's actions by their serials (see SeatHost).
+    virtual void button_changed(uint32_t serial, bool press) { (void)serial, (void)press; }
+    virtual void key_pressed(uint32_t serial) { (void)serial; }
 
     // After the events at hand were dispatched: pictures that waited for a
     // buffer are shown.

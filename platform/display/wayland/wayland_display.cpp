@@ -4,6 +4,7 @@
 #include "display/wayland/wayland_display.h"
 
 #include "display/wayland/covering_session.h"
+#include "display/wayland/desktop_windows_session.h"
 #include "display/wayland/fullscreen_session.h"
 #include "kernel/environment.h"
 #include "kernel/say.h"
@@ -20,15 +21,6 @@ constexpr int MAX_COORDINATE = 32767;
 std::string no_display(std::string_view reason) {
     return "no display available (" + std::string(reason) + "); set BRIVEL_DISPLAY=headless to run without one";
 }
-
-// The session of the desktop's windows until it has windows of its own:
-// it composes, and shows nothing.
-class ComposedOnlySession final : public wl::Session {
-public:
-    explicit ComposedOnlySession(const wl::SessionContext& context) : Session(context) {}
-    bool shows(bool covered) const override { return !covered; }
-    Presentation arrange(std::span<const TopWindow>, uint16_t, bool) override { return Presentation::composed; }
-};
 
 }  // namespace
 
@@ -75,7 +67,7 @@ wl::SessionContext WaylandDisplay::context() {
 }
 
 std::unique_ptr<wl::Session> WaylandDisplay::make_session(bool covered) {
-    if (!covered) return std::make_unique<ComposedOnlySession>(context());
+    if (!covered) return std::make_unique<wl::DesktopWindowsSession>(context());
     if (m_connection->lock_manager()) return std::make_unique<wl::CoveringSession>(context());
     return std::make_unique<wl::FullscreenSession>(context());
 }

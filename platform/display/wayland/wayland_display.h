@@ -82,6 +82,8 @@ private:
     }
     void keyboard_focus(wl_surface* surface, bool entered) override { m_session->keyboard_focus(surface, entered); }
     void pointer_entered(wl_surface*, uint32_t) override {}
+    void button_changed(uint32_t serial, bool press) override { m_session->button_changed(serial, press); }
+    void key_pressed(uint32_t serial) override { m_session->key_pressed(serial); }
 
     std::unique_ptr<wl::Connection> m_connection;
     uint32_t m_screen_output = 0;
