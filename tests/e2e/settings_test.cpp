@@ -29,26 +29,34 @@ size_t changed_pixels(const Image& a, const Image& b, const XWindowInfo& r) {
     return n;
 }
 
-// The running previews: each process whose environment hands it a frame,
-// with the descriptor it names.
-std::vector<std::pair<pid_t, std::string>> previews() {
+// The running previews of the dialog that runs with the Windows directory
+// `windir` (other tests may run previews of their own at the same time):
+// each process whose environment hands it a frame and names that
+// directory, with the descriptor it names.
+std::vector<std::pair<pid_t, std::string>> previews(const std::string& windir) {
     const std::string prefix = "BRIVEL_PREVIEW_FD=";
+    const std::string ours = "BRIVEL_WINDIR=" + windir;
     std::vector<std::pair<pid_t, std::string>> found;
     std::error_code ec;
     for (const auto& dir : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = dir.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream in(dir.path() / "environ", std::ios::binary);
-        for (std::string entry; std::getline(in, entry, '\0');)
-            if (entry.rfind(prefix, 0) == 0) found.emplace_back(pid_t(std::stol(name)), entry.substr(prefix.size()));
+        std::optional<std::string> fd;
+        bool mine = false;
+        for (std::string entry; std::getline(in, entry, '\0');) {
+            if (entry.rfind(prefix, 0) == 0) fd = entry.substr(prefix.size());
+            if (entry == ours) mine = true;
+        }
+        if (fd && mine) found.emplace_back(pid_t(std::stol(name)), *fd);
     }
     return found;
 }
 
-// The frame of the one running preview, opened through /proc as the
-// preview has it.
-std::optional<rt::preview::Frame> preview_frame() {
-    const auto found = previews();
+// The frame of the dialog's one running preview, opened through /proc as
+// the preview has it.
+std::optional<rt::preview::Frame> preview_frame(const std::string& windir) {
+    const auto found = previews(windir);
     if (found.size() != 1) return std::nullopt;
     const std::string path = "/proc/" + std::to_string(found[0].first) + "/fd/" + found[0].second;
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -82,6 +90,7 @@ protected:
         const std::filesystem::path windows = env["BRIVEL_WINDIR"];
         std::ofstream(windows / "win.ini") << "[windows]\nScreenSaveActive=1\nScreenSaveTimeOut=120\n";
         std::ofstream(windows / "system.ini") << "[boot]\nSCRNSAVE.EXE=" << BRIVEL_PROGRAM << "\n";
+        m_windir = windows.string();
         m_settings.emplace(std::vector<std::string>{BRIVEL_DESKTOP, "settings"}, env,
                            (m_dir.path() / "settings.out").string(), (m_dir.path() / "settings.err").string());
         ASSERT_TRUE(m_settings->started());
@@ -97,7 +106,11 @@ protected:
         }
     }
 
+    std::vector<std::pair<pid_t, std::string>> previews() const { return e2e::previews(m_windir); }
+    std::optional<rt::preview::Frame> preview_frame() const { return e2e::preview_frame(m_windir); }
+
     std::optional<Child> m_settings;
+    std::string m_windir;
 };
 
 TEST_F(SettingsOnXvfb, TheMonitorShowsTheChosenSaverReducedAndSetupsDialogIsOwnedByTheSettings) {
@@ -119,8 +132,8 @@ TEST_F(SettingsOnXvfb, TheMonitorShowsTheChosenSaverReducedAndSetupsDialogIsOwne
     // screen through the same filter, the whole title, not a slice of it.
     const std::optional<Image> screen_shot = screenshot();
     ASSERT_TRUE(screen_shot);
-    std::optional<rt::preview::Frame> frame = wait_for(preview_frame);
-    ASSERT_TRUE(frame) << "no preview runs";
+    std::optional<rt::preview::Frame> frame = wait_for([&] { return preview_frame(); });
+    ASSERT_TRUE(frame) << "no preview runs; settings said: " << file_text(m_dir.path() / "settings.err");
     EXPECT_EQ(frame->screen_width(), screen_shot->width);
     EXPECT_EQ(frame->screen_height(), screen_shot->height);
     EXPECT_TRUE(frame->width() > 40 && frame->width() < 400 && frame->height() > 30 && frame->height() < 300)
@@ -167,18 +180,18 @@ TEST_F(SettingsOnXvfb, TheMonitorShowsTheChosenSaverReducedAndSetupsDialogIsOwne
     });
     ASSERT_TRUE(setup) << "Setup's dialog did not show; settings said: " << file_text(m_dir.path() / "settings.err");
     EXPECT_EQ(x.transient_for(*setup), *dialog) << "Setup's dialog is not owned by the settings window";
-    EXPECT_TRUE(wait_for([] { return previews().empty(); }, 3s)) << "the preview runs on while Setup's dialog is open";
+    EXPECT_TRUE(wait_for([&] { return previews().empty(); }, 3s)) << "the preview runs on while Setup's dialog is open";
     xdotool({"key", "Escape"});
     ASSERT_TRUE(wait_for([&] { return x.windows_named("Brivel Saver").empty(); }))
         << "Setup's dialog did not close";
 
     // Closing the settings ends the preview.
-    ASSERT_TRUE(wait_for([] { return previews().size() == 1; })) << "the preview did not start again after Setup";
+    ASSERT_TRUE(wait_for([&] { return previews().size() == 1; })) << "the preview did not start again after Setup";
     xdotool({"key", "Escape"});
     const std::optional<Exit> end = m_settings->wait_exit(5s);
     ASSERT_TRUE(end) << "the settings did not close";
     EXPECT_TRUE(end->exited && end->code == 1) << "Escape is Cancel, which stores nothing and ends with 1";
-    EXPECT_TRUE(wait_for([] { return previews().empty(); }, 3s)) << "the preview's saver outlived the dialog";
+    EXPECT_TRUE(wait_for([&] { return previews().empty(); }, 3s)) << "the preview's saver outlived the dialog";
 }
 
 }  // namespace
