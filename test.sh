@@ -18,6 +18,15 @@ finish() {
 }
 trap finish EXIT
 
+# CTest shows no reason for a skipped test: each reason is said once, with
+# the number of tests it skipped.
+say_skips() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c |
+    while read -r count why; do echo "test.sh: $count skipped in $1: $why"; done
+}
+
 bash scripts/build.sh
 # The libraries stand in layers: their dependency graph has no loop.
 bash scripts/layers.sh build
@@ -25,11 +34,13 @@ bash scripts/layers.sh build
 # ask CTest for three processors, so that a few run at a time beside the
 # rest; without a sway that offers the session lock they skip.
 ctest --test-dir build --output-on-failure --timeout 600 --parallel "$(nproc)"
+say_skips build
 
 # One clang build serves the sanitized tests and the fuzzers.
 bash scripts/configure-asan.sh
 cmake --build build-asan --parallel "$(nproc)"
 ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"
+say_skips build-asan
 
 # The fuzzers, for a bounded time each, from their committed seed corpora.
 bash scripts/fuzz.sh
