@@ -44,9 +44,16 @@ std::optional<std::array<int, 4>> preview_place() {
     env["BRIVEL_DISPLAY"] = "headless";
     env["BRIVEL_SCREEN"] = std::to_string(FIRST_WIDTH) + "x" + std::to_string(FIRST_HEIGHT);
     env["BRIVEL_SCRIPT"] = (d / "script").string();
-    e2e::Child headless({BRIVEL_DESKTOP, "settings"}, env, "", (d / "stderr").string());
-    const std::optional<e2e::Exit> end = headless.wait_exit(10s);
-    if (!end) ADD_FAILURE() << "the headless settings dialog did not end; it said: " << e2e::file_text(d / "stderr");
+    env[MARK] = "layout-" + std::to_string(::getpid());
+    {
+        e2e::Child headless({BRIVEL_DESKTOP, "settings"}, env, "", (d / "stderr").string());
+        if (!headless.wait_exit(10s))
+            ADD_FAILURE() << "the headless settings dialog did not end; it said: " << e2e::file_text(d / "stderr");
+    }
+    // Its preview, in a process group of its own, is not the test's to
+    // judge here; none outlives it.
+    for (const e2e::Found& left : e2e::processes_with_environment(std::string(MARK) + "=" + env[MARK]))
+        ::kill(left.pid, SIGKILL);
     const nlohmann::json dump = nlohmann::json::parse(e2e::file_text(d / "dialog.json"), nullptr, false);
     if (!dump.is_object()) return std::nullopt;
     for (const nlohmann::json& w : dump.at("windows")) {
