@@ -26,7 +26,8 @@
 // display before it was ready (saver_end.h): that one is said once and
 // waits for the next idle. The saver's start is refused while the settings
 // files are not the user's own. The watcher's end ends the lock and the
-// saver with it.
+// saver with it. The running saver's bookkeeping is saver_run.h's, the
+// Windows directory's watch windows_folder.h's; watcher.cpp is the loop.
 //
 // Exit codes: 0 after SIGTERM, SIGINT or SIGHUP; 255 without a display
 // (neither variable set, or nothing answering at the one chosen); 1 when

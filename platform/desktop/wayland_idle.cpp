@@ -1,11 +1,8 @@
 // The compositor's idle count (see wayland_idle.h).
 #include "desktop/wayland_idle.h"
 
-#include "desktop/wl_owned.h"
+#include "desktop/idle_protocols.h"
 #include "kernel/environment.h"
-
-#include "ext-idle-notify-v1-client-protocol.h"
-#include "kde-idle-client-protocol.h"
 
 #include <poll.h>
 #include <wayland-client.h>
@@ -15,13 +12,14 @@
 namespace rt::desktop {
 
 struct WaylandIdle::Connection {
-    WlOwned<wl_display, wl_display_disconnect> display;
-    WlOwned<wl_registry, wl_registry_destroy> registry;
-    WlOwned<wl_seat, wl_seat_destroy> seat;
-    WlOwned<ext_idle_notifier_v1, ext_idle_notifier_v1_destroy> notifier;
-    WlOwned<org_kde_kwin_idle, org_kde_kwin_idle_destroy> kde;
-    WlOwned<ext_idle_notification_v1, ext_idle_notification_v1_destroy> notification;
-    WlOwned<org_kde_kwin_idle_timeout, org_kde_kwin_idle_timeout_release> timeout;
+    // The connection goes last, after every object on it.
+    wl::Owned<wl_display> display;
+    wl::Registry registry;
+    wl::SeatHandle seat;
+    wl::Owned<ext_idle_notifier_v1> notifier;
+    wl::Owned<org_kde_kwin_idle> kde;
+    wl::Owned<ext_idle_notification_v1> notification;
+    wl::Owned<org_kde_kwin_idle_timeout> timeout;
     bool session_lock = false;
     int idled = 0;  // notices not read yet
 

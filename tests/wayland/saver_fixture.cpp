@@ -81,16 +81,17 @@ void SaverOnSway::protect() {
     write_protection(m_dir.path() / "windows");
 }
 
-void SaverOnSway::start_program(const std::vector<std::string>& args, const Environment& extra, bool wayland) {
+void SaverOnSway::start_program(const std::vector<std::string>& args, const Environment& extra, bool wayland,
+                                const std::string& program) {
     Environment env = m_sway->client_environment(e2e::saver_environment(m_dir, ""));
     if (!wayland) env.erase("WAYLAND_DISPLAY");
     for (const auto& [name, value] : extra) env[name] = value;
-    std::vector<std::string> argv{BRIVEL_PROGRAM};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     // Each run its own log, so that a second saver's words are its own.
     ++m_runs;
     m_saver.emplace(argv, env, "", (m_dir.path() / ("stderr." + std::to_string(m_runs))).string());
-    ASSERT_TRUE(m_saver->started()) << "cannot start " << BRIVEL_PROGRAM;
+    ASSERT_TRUE(m_saver->started()) << "cannot start " << program;
 }
 
 void SaverOnSway::start_watcher(int timeout_seconds, bool active, const Environment& extra,

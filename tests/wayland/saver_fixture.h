@@ -69,8 +69,10 @@ protected:
     void protect();
     // Starts the program with this command line as a client of the
     // compositor (`env` added to its environment); `wayland` false leaves
-    // WAYLAND_DISPLAY out.
-    void start_program(const std::vector<std::string>& args, const Environment& env = {}, bool wayland = true);
+    // WAYLAND_DISPLAY out. `program` is the saver unless given (the
+    // desktop's for its settings dialog).
+    void start_program(const std::vector<std::string>& args, const Environment& env = {}, bool wayland = true,
+                       const std::string& program = BRIVEL_PROGRAM);
     void start_saver() { start_program({"/s"}); }
     // Adds a second output, 800x600, right of the first; its name.
     std::string add_second_output() { return m_sway->add_output(800, 600, FIRST_WIDTH, 0); }
