@@ -77,8 +77,8 @@ public:
     virtual void keyboard_focus(wl_surface* surface, bool entered) { (void)surface, (void)entered; }
     virtual Rect pointer_bounds(const Rect& screen) const { return screen; }
 
-    // After the events at hand were dispatched: pictures that waited for a
-    // buffer are shown.
+    // Before the display blocks in a wait: pictures that waited for a size
+    // or a buffer are shown.
     virtual void after_events() {}
     // Why the session cannot go on (the compositor refused the lock); the
     // program's input ends with it.

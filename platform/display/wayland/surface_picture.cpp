@@ -6,8 +6,22 @@ namespace {
 // Beyond this many areas a list of them is kept as the one that bounds them.
 constexpr size_t MAX_AREAS = 16;
 
+long area_of(const Rect& r) {
+    return static_cast<long>(r.width()) * r.height();
+}
+
+// Adds `r` to a list of areas to copy. One that overlaps an area already
+// there so much that their bounds are no larger than both apart joins it:
+// a picture moved a pixel is copied once, not twice over.
 void add_area(std::vector<Rect>& areas, const Rect& r) {
     if (r.empty()) return;
+    for (Rect& a : areas) {
+        const Rect both = a.unite(r);
+        if (area_of(both) <= area_of(a) + area_of(r)) {
+            a = both;
+            return;
+        }
+    }
     if (areas.size() >= MAX_AREAS) {
         Rect all = r;
         for (const Rect& a : areas) all = all.unite(a);
