@@ -2,7 +2,7 @@
 
 #include "display/headless/headless_display.h"
 #include "display/miniature/miniature_display.h"
-#include "display/sdl/sdl_display.h"
+#include "display/display_module.h"
 #if BRIVEL_WAYLAND
 #include "display/wayland/wayland_display.h"
 #endif
@@ -10,6 +10,8 @@
 #include "kernel/echo.h"
 #include "kernel/environment.h"
 #include "kernel/say.h"
+
+#include <dlfcn.h>
 
 #include <string>
 
@@ -22,6 +24,25 @@ namespace {
 std::string default_display() {
     if (environment::is_set(environment::WAYLAND_DISPLAY)) return "wayland";
     return "sdl";
+}
+
+// The SDL display, from its module (display/display_module.h), found in
+// the program's library path (the build folder, which every program of the
+// runtime has in its run path).
+constexpr const char* SDL_DISPLAY_MODULE = "brivel-sdl-display.so";
+
+std::unique_ptr<Display> open_sdl_display() {
+    void* module = dlopen(SDL_DISPLAY_MODULE, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        say(std::string("cannot load the SDL display: ") + dlerror());
+        return nullptr;
+    }
+    auto open = reinterpret_cast<OpenDisplayModule>(dlsym(module, DISPLAY_MODULE_ENTRY));
+    if (!open) {
+        say(std::string("cannot load the SDL display: ") + dlerror());
+        return nullptr;
+    }
+    return std::unique_ptr<Display>(open());
 }
 
 }  // namespace
