@@ -1,5 +1,7 @@
 #include "display/wayland/surface_picture.h"
 
+#include <algorithm>
+
 namespace rt::wl {
 namespace {
 
@@ -29,6 +31,22 @@ void add_area(std::vector<Rect>& areas, const Rect& r) {
         return;
     }
     areas.push_back(r);
+}
+
+// Copies `r` of `source` into a buffer that is still all black, row by row
+// and only from the first pixel that is not black to the last: memory of
+// the buffer that stays black is never touched, so it costs neither the
+// time to fault it in nor resident memory (a mostly black screen, the
+// title of a saver, goes out at once).
+void copy_onto_black(Canvas& target, const Canvas& source, const Rect& r) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        const Pixel* from = source.row(y);
+        int left = r.left;
+        int right = r.right;
+        while (left < right && from[left] == 0) ++left;
+        while (right > left && from[right - 1] == 0) --right;
+        if (left < right) std::copy(from + left, from + right, target.row(y) + left);
+    }
 }
 
 }  // namespace
@@ -67,22 +85,26 @@ Result<bool> SurfacePicture::show(const Canvas* source, std::span<const Rect> di
             break;
         }
     if (!slot) return false;
+    bool black = false;  // the buffer holds nothing but black
     if (!slot->buffer) {
         Result<std::unique_ptr<ShmBuffer>> made = ShmBuffer::create(m_shm, m_width, m_height);
         if (!made) return fail(made.why());
         slot->buffer = std::move(*made);
-        // A new buffer is black: only the source's part needs drawing.
+        black = true;
     }
     Canvas& target = slot->buffer->canvas();
     const Rect all{0, 0, m_width, m_height};
     for (const Rect& r : slot->stale) {
         if (source) {
             const Rect from = r.intersect(source->bounds());
-            if (!from.empty())
+            if (from.empty()) continue;
+            // What lies beyond the source stays black.
+            if (black)
+                copy_onto_black(target, *source, from);
+            else
                 target.copy_from(*source, {from.left, from.top}, {from.left, from.top}, from.width(), from.height(),
                                  all);
-            // What lies beyond the source stays black.
-        } else {
+        } else if (!black) {
             target.fill(r, 0, all);
         }
     }

@@ -6,7 +6,10 @@
 // those into whichever buffer the compositor does not hold. When it holds
 // both, the picture waits: show_due() draws it once one comes back
 // (wl_buffer.release), so the program never draws into a buffer on the
-// screen and never waits for the compositor.
+// screen and never waits for the compositor. A buffer is made only when a
+// picture finds none free (a surface that never changes, a black output,
+// has one), and a new one, black, gets only the source's pixels that are
+// not black: what stays black of it is never touched here.
 #pragma once
 
 #include "display/wayland/shm_buffer.h"
