@@ -23,9 +23,10 @@ void OutputCoverSession::output_ready(Output& output) {
             return;
         }
     wl_surface* surface = wl_compositor_create_surface(context().connection.compositor());
-    auto cover = std::unique_ptr<Cover>(new Cover{output.global(), output.wl(), output.rect(), Surface(surface),
-                                                  SurfacePicture(context().connection.shm(), surface),
-                                                  output.global() == context().screen_output, nullptr});
+    auto cover = std::unique_ptr<Cover>(
+        new Cover{output.global(), output.wl(), output.rect(), Surface(surface),
+                  SurfacePicture(context().connection.shm(), surface, context().connection.viewporter()),
+                  output.global() == context().screen_output, nullptr});
     make_role(*cover);
     m_covers.push_back(std::move(cover));
 }

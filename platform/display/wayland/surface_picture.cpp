@@ -78,6 +78,7 @@ void SurfacePicture::note(const Rect& r) {
 Result<bool> SurfacePicture::show(const Canvas* source, std::span<const Rect> dirty) {
     for (const Rect& r : dirty) note(r);
     if (!m_due || m_width < 1 || m_height < 1) return false;
+    if (!source && m_viewporter) return show_black_pixel();
     Slot* slot = nullptr;
     for (Slot& s : m_slots)
         if (!s.buffer || !s.buffer->busy()) {
@@ -118,9 +119,31 @@ Result<bool> SurfacePicture::show(const Canvas* source, std::span<const Rect> di
     return true;
 }
 
+Result<bool> SurfacePicture::show_black_pixel() {
+    if (!m_pixel) {
+        Result<std::unique_ptr<ShmBuffer>> made = ShmBuffer::create(m_shm, 1, 1);
+        if (!made) return fail(made.why());
+        m_pixel = std::move(*made);
+        m_viewport.reset(wp_viewporter_get_viewport(m_viewporter, m_surface));
+    }
+    // The pixel is never drawn into: it may be committed again while the
+    // compositor holds it.
+    wp_viewport_set_destination(m_viewport.get(), m_width, m_height);
+    wl_surface_attach(m_surface, m_pixel->wl(), 0, 0);
+    wl_surface_damage_buffer(m_surface, 0, 0, 1, 1);
+    wl_surface_commit(m_surface);
+    m_pixel->hand_over();
+    for (Slot& slot : m_slots) slot.stale.clear();
+    m_damage.clear();
+    m_due = false;
+    return true;
+}
+
 void SurfacePicture::abandon() {
     for (Slot& slot : m_slots)
         if (slot.buffer) slot.buffer->abandon();
+    if (m_pixel) m_pixel->abandon();
+    wl::abandon(m_viewport);
 }
 
 }  // namespace rt::wl
