@@ -3,19 +3,25 @@
 # (lock-baseline of the shared tools: one wl_shm surface per output, a
 # small rectangle moved at 10 fps), each under a headless sway of its own
 # (HEADLESS-1 at 1024x768 over a green desktop):
-#  - start: from the exec to the output covered (no green left) and to the
-#    first picture shown (ours: the title exactly as the headless display
-#    draws it; the peer: its first frame), both seen by screenshots in a
-#    loop (grim: a time includes up to one picture's time, shown as "a
-#    picture"); and the peer's own "locked" and
-#    "first frame shown" times from its log. The median of START_RUNS (3)
-#    runs, each on a fresh compositor;
+#  - start: both run with WAYLAND_DEBUG=1, whose every line carries the
+#    time of the wall clock (CLOCK_REALTIME in microseconds, modulo 2^32,
+#    printed as milliseconds): from the exec (taken just before it on the
+#    same clock) to the compositor's `locked` event as the program read it
+#    and to the commit of the first picture (ours: the title, the last
+#    commit before the first pause of a second, as the title stays three;
+#    the peer: its first frame). The debug output costs both alike.
+#    Screenshots in a loop check that the picture is really shown (the
+#    title exactly as the headless display draws it; the peer: anything but
+#    black) and give the time they saw it cover the output and show it
+#    (grim: a time includes up to one picture's time, shown as "a
+#    picture"). The median of START_RUNS (5) runs, each on a fresh
+#    compositor;
 #  - bouncing, both at once: processor time over SECONDS_OF_BOUNCING (20)
 #    after the title, context switches, peak resident size, and each
 #    compositor's processor time for the same seconds;
-#  - the ratios against their limits: the first picture at most 1.5 times
-#    the peer's, processor time 1.2 times, peak resident size 1.5 times.
-#    The script fails when one is over.
+#  - the ratios against their limits: the first picture committed at most
+#    1.5 times the peer's, processor time 1.2 times, peak resident size
+#    1.5 times. The script fails when one is over.
 # Without a sway that offers ext-session-lock-v1, grim, or the shared tools
 # it says so in one line and ends.
 #
@@ -23,7 +29,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${SECONDS_OF_BOUNCING:-20}
-runs=${START_RUNS:-3}
+runs=${START_RUNS:-5}
 shared=$(pwd)/../shared/tools/wayland
 
 skip() { echo "bench/wayland.sh: skipped: $*"; exit 0; }
@@ -95,9 +101,33 @@ start_sway() {
 }
 stop_group() { kill -KILL -- "-$1" 2>/dev/null || true; }
 
+# The milliseconds from START_NS (CLOCK_REALTIME) to the times of
+# WAYLAND_DEBUG lines (microseconds modulo 2^32): of the first `locked`
+# event, and of the first commit (the peer's first frame) or the last one
+# before the first pause of a second or more, or the end of the log
+# (our title).
+debug_times() {
+  local log=$1 start_ns=$2 which=$3
+  awk -v t0=$(((start_ns / 1000) % 4294967296)) -v which="$which" '
+    function ms(line,   v) { v = substr(line, 2, index(line, "]") - 2); v = int(v * 1000 + 0.5) - t0
+      if (v < 0) v += 4294967296; return v / 1000 }
+    /^\[ *[0-9]+\.[0-9]+\]/ {
+      t = ms($0)
+      if (locked == "" && / ext_session_lock_v1@[0-9]+\.locked\(\)/) locked = t
+      if (/ -> wl_surface@[0-9]+\.commit\(\)/) {
+        if (which == "first" && frame == "") frame = t
+        if (which == "before-pause" && frame == "") last = t
+      }
+      if (which == "before-pause" && frame == "" && last != "" && t - last >= 1000) frame = last
+    }
+    # Nothing came after the title: its commit was the last.
+    END { if (which == "before-pause" && frame == "") frame = last
+      printf "%s %s\n", locked == "" ? "-" : sprintf("%.1f", locked), frame == "" ? "-" : sprintf("%.1f", frame) }' "$log"
+}
+
 # A locker on a fresh sway, once: the times the probe saw it cover the
-# output and show its picture, and for the peer its log's "locked" and
-# "first frame shown" times, in $run.
+# output and show its picture, and from its debug output the times it was
+# locked and committed its first picture, in $run.
 start_once() {
   local who=$1 rt=$work/start-$1
   start_sway "start-$who"
@@ -105,24 +135,27 @@ start_once() {
   mkdir -p "$rt/windows"
   t0=$(date +%s%N)
   if [ "$who" = brivel ]; then
-    "${client_env[@]}" BRIVEL_WINDIR="$rt/windows" setsid ./build/brivel /s 2>"$rt/err" &
+    "${client_env[@]}" WAYLAND_DEBUG=1 BRIVEL_WINDIR="$rt/windows" setsid ./build/brivel /s 2>"$rt/err" &
   else
-    "${client_env[@]}" setsid "$peer" --word open 2>"$rt/err" &
+    "${client_env[@]}" WAYLAND_DEBUG=1 setsid "$peer" --word open 2>"$rt/err" &
   fi
   pid=$!
   disown
   groups+=("$pid")
   local ref=$work/title.png
   [ "$who" = brivel ] || ref=-
-  local covered shown shot locked=- frame=-
+  local covered shown shot locked frame
   read -r covered shown _ shot < <("${client_env[@]}" "$work/wayland_probe" HEADLESS-1 "$ref" "$t0" 10000)
-  if [ "$who" != brivel ]; then
-    locked=$(awk -F'[][ ]+' '/\] locked$/ {print $2; exit}' "$rt/err")
-    frame=$(awk -F'[][ ]+' '/first frame shown/ {print $2; exit}' "$rt/err")
+  if [ "$who" = brivel ]; then
+    # The title stays three seconds: a pause after it shows.
+    sleep 1.2
+    read -r locked frame < <(debug_times "$rt/err" "$t0" before-pause)
+  else
+    read -r locked frame < <(debug_times "$rt/err" "$t0" first)
   fi
   stop_group "$pid"
   stop_group "$s"
-  run="$covered $shown ${locked:--} ${frame:--} $shot"
+  run="$covered $shown $locked $frame $shot"
 }
 median() { tr ' ' '\n' | sort -n | awk '$1 != "" && $1 != "-" {v[++n] = $1} END {print n ? v[int((n + 1) / 2)] : "-"}'; }
 
@@ -135,14 +168,14 @@ for _ in $(seq "$runs"); do
     covered[$who]+=" $c" shown[$who]+=" $s" locked[$who]+=" $l" frame[$who]+=" $f" shot[$who]+=" $g"
   done
 done
-printf '%-8s %14s %18s %16s %22s %16s   (median of %d)\n' program "covered (ms)" "first picture (ms)" \
-  "locked, own (ms)" "first frame, own (ms)" "a picture (ms)" "$runs"
+printf '%-8s %12s %24s %14s %20s %16s   (median of %d)\n' program "locked (ms)" "first picture sent (ms)" \
+  "covered (ms)" "picture seen (ms)" "a picture (ms)" "$runs"
 for who in brivel peer; do
-  printf '%-8s %14s %18s %16s %22s %16s\n' "$who" "$(median <<<"${covered[$who]}")" "$(median <<<"${shown[$who]}")" \
-    "$(median <<<"${locked[$who]}")" "$(median <<<"${frame[$who]}")" "$(median <<<"${shot[$who]}")"
+  printf '%-8s %12s %24s %14s %20s %16s\n' "$who" "$(median <<<"${locked[$who]}")" "$(median <<<"${frame[$who]}")" \
+    "$(median <<<"${covered[$who]}")" "$(median <<<"${shown[$who]}")" "$(median <<<"${shot[$who]}")"
 done
-ours_shown=$(median <<<"${shown[brivel]}")
-peer_shown=$(median <<<"${shown[peer]}")
+ours_frame=$(median <<<"${frame[brivel]}")
+peer_frame=$(median <<<"${frame[peer]}")
 
 # Both bouncing at once, each on its own compositor.
 start_sway bounce-brivel
@@ -195,7 +228,7 @@ ratio() {
     printf "ratio  %-22s %6.2f  (limit %.1f) %s\n", w, r, l, r <= l ? "within" : "OVER"
     exit r > l }' || over=1
 }
-ratio "first picture" "$ours_shown" "$peer_shown" 1.5
+ratio "first picture sent" "$ours_frame" "$peer_frame" 1.5
 ratio "processor time" $((o1 - o0)) $((b1 - b0)) 1.2
 ratio "peak resident size" "$(peak_kb $ours)" "$(peak_kb $base)" 1.5
 exit "$over"

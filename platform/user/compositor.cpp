@@ -70,6 +70,10 @@ void Compositor::compose_and_present(const WindowManager& windows, Display& disp
             for (const TopWindow& t : m_arranged) mark(t.rect);
         }
     }
+    // A window that comes to cover the screen draws into it from here on:
+    // shared before composing, its pixels are copied into the screen once
+    // rather than composed and then copied again.
+    if (m_presentation == Presentation::composed) share_screen(windows, display);
     if (!m_dirty.empty()) {
         if (m_presentation == Presentation::composed)
             compose(windows, display);
@@ -77,7 +81,6 @@ void Compositor::compose_and_present(const WindowManager& windows, Display& disp
             present_windows(display);
         m_dirty.clear();
     }
-    if (m_presentation == Presentation::composed) share_screen(windows, display);
 }
 
 void Compositor::share_screen(const WindowManager& windows, Display& display) {

@@ -41,6 +41,7 @@ Result<std::unique_ptr<Connection>> Connection::open() {
 
 Connection::~Connection() {
     m_outputs.clear();
+    m_viewporter.reset();
     m_lock_manager.reset();
     m_xdg_outputs.reset();
     m_wm_base.reset();
@@ -75,6 +76,8 @@ void Connection::global(uint32_t name, const char* interface, uint32_t version) 
     } else if (what == ext_session_lock_manager_v1_interface.name && !m_lock_manager) {
         m_lock_manager.reset(
             bind<ext_session_lock_manager_v1>(r, name, &ext_session_lock_manager_v1_interface, version, 1));
+    } else if (what == wp_viewporter_interface.name && !m_viewporter) {
+        m_viewporter.reset(bind<wp_viewporter>(r, name, &wp_viewporter_interface, version, 1));
     } else if (what == wl_output_interface.name) {
         auto* output = bind<wl_output>(r, name, &wl_output_interface, version, 4);
         auto& o = m_outputs.emplace_back(std::make_unique<Output>(name, output, m_xdg_outputs.get()));

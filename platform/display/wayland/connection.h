@@ -1,7 +1,7 @@
 // The Wayland display's connection to the compositor and the globals that
 // every part of it shares: wl_compositor, wl_shm, the seat, xdg_wm_base
-// (answering its pings), the session lock manager where the compositor has
-// one, and the outputs (outputs.h).
+// (answering its pings), the session lock manager and wp_viewporter where
+// the compositor has them, and the outputs (outputs.h).
 //
 // Waiting is the connection's: wait() reads the compositor's events,
 // together with any other descriptors the display waits on, with
@@ -53,6 +53,9 @@ public:
     // Null where the compositor lacks them.
     xdg_wm_base* wm_base() const { return m_wm_base.get(); }
     ext_session_lock_manager_v1* lock_manager() const { return m_lock_manager.get(); }
+    // Scales a surface's buffer to a size of its own (a black output's
+    // one pixel); null where the compositor lacks it.
+    wp_viewporter* viewporter() const { return m_viewporter.get(); }
 
     // The outputs in the order the compositor announced them; the first
     // ready one is the runtime's screen.
@@ -91,6 +94,7 @@ private:
     WmBase m_wm_base;
     XdgOutputManager m_xdg_outputs;
     LockManager m_lock_manager;
+    Viewporter m_viewporter;
     std::vector<std::unique_ptr<Output>> m_outputs;
     bool m_flush_blocked = false;  // the socket was full: wait until it takes more
 };

@@ -23,9 +23,10 @@ void OutputCoverSession::output_ready(Output& output) {
             return;
         }
     wl_surface* surface = wl_compositor_create_surface(context().connection.compositor());
-    auto cover = std::unique_ptr<Cover>(new Cover{output.global(), output.wl(), output.rect(), Surface(surface),
-                                                  SurfacePicture(context().connection.shm(), surface),
-                                                  output.global() == context().screen_output, nullptr});
+    auto cover = std::unique_ptr<Cover>(
+        new Cover{output.global(), output.wl(), output.rect(), Surface(surface),
+                  SurfacePicture(context().connection.shm(), surface, context().connection.viewporter()),
+                  output.global() == context().screen_output, nullptr});
     make_role(*cover);
     m_covers.push_back(std::move(cover));
 }
@@ -45,10 +46,12 @@ void OutputCoverSession::abandon_covers() {
 }
 
 void OutputCoverSession::configured(Cover& cover, int width, int height) {
-    cover.picture.resize(width, height);
+    // Shown at the runtime's next picture or before the display blocks
+    // (after_events()), whichever comes first: a configure that comes while
+    // the program draws its first picture does not show a half-drawn one.
     // The screen's output waits for the runtime's first picture rather
     // than showing black before it.
-    if (!cover.screen || m_presented) show(cover, {});
+    cover.picture.resize(width, height);
 }
 
 void OutputCoverSession::show(Cover& cover, std::span<const Rect> dirty) {
@@ -68,7 +71,7 @@ void OutputCoverSession::present(std::span<const Rect> dirty) {
 
 void OutputCoverSession::after_events() {
     for (auto& cover : m_covers)
-        if (cover->picture.due()) show(*cover, {});
+        if (cover->picture.due() && (!cover->screen || m_presented)) show(*cover, {});
 }
 
 OutputCoverSession::Cover* OutputCoverSession::find(wl_surface* surface) const {

@@ -9,6 +9,7 @@
 #include "wayland/owned.h"
 
 #include "ext-session-lock-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -53,6 +54,15 @@ struct DestroyRequest<ext_session_lock_surface_v1> {
     static void send(ext_session_lock_surface_v1* p) { ext_session_lock_surface_v1_destroy(p); }
 };
 
+template <>
+struct DestroyRequest<wp_viewporter> {
+    static void send(wp_viewporter* p) { wp_viewporter_destroy(p); }
+};
+template <>
+struct DestroyRequest<wp_viewport> {
+    static void send(wp_viewport* p) { wp_viewport_destroy(p); }
+};
+
 using WmBase = Owned<xdg_wm_base>;
 using XdgSurface = Owned<xdg_surface>;
 using XdgToplevel = Owned<xdg_toplevel>;
@@ -62,5 +72,7 @@ using XdgOutputManager = Owned<zxdg_output_manager_v1>;
 using XdgOutput = Owned<zxdg_output_v1>;
 using LockManager = Owned<ext_session_lock_manager_v1>;
 using LockSurface = Owned<ext_session_lock_surface_v1>;
+using Viewporter = Owned<wp_viewporter>;
+using Viewport = Owned<wp_viewport>;
 
 }  // namespace rt::wl

@@ -80,8 +80,8 @@ public:
     virtual void button_changed(uint32_t serial, bool press) { (void)serial, (void)press; }
     virtual void key_pressed(uint32_t serial) { (void)serial; }
 
-    // After the events at hand were dispatched: pictures that waited for a
-    // buffer are shown.
+    // Before the display blocks in a wait: pictures that waited for a size
+    // or a buffer are shown.
     virtual void after_events() {}
     // Why the session cannot go on (the compositor refused the lock); the
     // program's input ends with it.

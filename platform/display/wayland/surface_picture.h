@@ -6,7 +6,13 @@
 // those into whichever buffer the compositor does not hold. When it holds
 // both, the picture waits: show_due() draws it once one comes back
 // (wl_buffer.release), so the program never draws into a buffer on the
-// screen and never waits for the compositor.
+// screen and never waits for the compositor. A buffer is made only when a
+// picture finds none free (a surface that never changes, a black output,
+// has one), and a new one, black, gets only the source's pixels that are
+// not black: what stays black of it is never touched here. Where the
+// compositor has wp_viewporter a black picture (an output beside the
+// screen's) is one pixel that it scales, never written, so that neither
+// side holds a buffer of the output's size for it.
 #pragma once
 
 #include "display/wayland/shm_buffer.h"
@@ -22,7 +28,10 @@ namespace rt::wl {
 
 class SurfacePicture {
 public:
-    SurfacePicture(wl_shm* shm, wl_surface* surface) : m_shm(shm), m_surface(surface) {}
+    // With `viewporter` (null where the compositor lacks it), a black
+    // picture is one black pixel scaled to the surface's size.
+    SurfacePicture(wl_shm* shm, wl_surface* surface, wp_viewporter* viewporter = nullptr)
+        : m_shm(shm), m_surface(surface), m_viewporter(viewporter) {}
 
     // The surface's size in pixels; a new size makes the buffers anew,
     // black, and shows the whole picture at the next show().
@@ -51,9 +60,14 @@ private:
         std::vector<Rect> stale;  // picture areas this buffer lacks
     };
     void note(const Rect& r);
+    Result<bool> show_black_pixel();
 
     wl_shm* m_shm;
     wl_surface* m_surface;
+    wp_viewporter* m_viewporter;
+    // A black picture's pixel and the viewport that scales it.
+    std::unique_ptr<ShmBuffer> m_pixel;
+    Viewport m_viewport;
     int m_width = 0;
     int m_height = 0;
     std::array<Slot, 2> m_slots;

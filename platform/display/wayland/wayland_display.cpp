@@ -123,6 +123,13 @@ std::string WaylandDisplay::lock_failure() {
 }
 
 bool WaylandDisplay::pump(int timeout_ms) {
+    // Pictures that wait (for a size, for a free buffer) go out only before
+    // the display blocks: one that polls goes on with the program, whose
+    // own next picture then is the one shown.
+    if (timeout_ms != 0) {
+        m_session->after_events();
+        if (m_locker && m_session->shown()) m_locker->shown();
+    }
     pollfd channel{m_locker ? m_locker->fd() : -1, POLLIN, 0};
     std::span<pollfd> extra(&channel, channel.fd >= 0 ? 1 : 0);
     if (const Status waited = m_connection->wait(extra, timeout_ms); !waited) {
@@ -132,7 +139,6 @@ bool WaylandDisplay::pump(int timeout_ms) {
     }
     if (channel.fd >= 0 && channel.revents) m_locker->receive();
     if (wl::Keyboard* keyboard = m_seat.keyboard()) keyboard->repeat(wl::monotonic_ms());
-    m_session->after_events();
     if (m_locker && m_session->shown()) m_locker->shown();
     m_connection->flush();
     if (std::optional<EndOfInput> failed = m_session->failure()) {
