@@ -74,7 +74,8 @@ class SettingsOnSway : public SaverOnSway {};
 TEST_F(SettingsOnSway, TheMonitorShowsTheChosenSaverReducedAndThePreviewEndsWithTheDialog) {
     const std::optional<std::array<int, 4>> preview = preview_place();
     ASSERT_TRUE(preview) << "the headless dialog has no preview window";
-    const auto [px, py, width, height] = *preview;
+    // (Plain names, not a structured binding: the lambda below takes them.)
+    const int px = (*preview)[0], py = (*preview)[1], width = (*preview)[2], height = (*preview)[3];
     // For its first three seconds the bouncer shows its title: the preview,
     // on a screen of the display's size, holds that screen reduced.
     const Image expected = scenario::reduced(headless_title(), width, height);
