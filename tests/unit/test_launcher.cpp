@@ -40,7 +40,10 @@ case "$LAUNCH_ACT" in
   fds) for fd in $LAUNCH_FDS; do
          if [ -e /proc/$$/fd/$fd ]; then printf 'open '; else printf 'closed '; fi
        done > "$out" ;;
-  state) { grep -E '^(SigBlk|SigIgn):' /proc/$$/status; cut -d' ' -f5 /proc/$$/stat; echo $$; } > "$out" ;;
+  # Read by the shell itself: while it starts another program it may
+  # block every signal for a moment, which that program would see.
+  state) { while read -r key value; do case $key in SigBlk:|SigIgn:) echo "$key $value" ;; esac; done < /proc/$$/status
+           read -r stat < /proc/$$/stat; set -- $stat; echo "$5"; echo $$; } > "$out" ;;
   stubborn) trap '' TERM; echo > "$out"; while :; do sleep 0.05; done ;;
   grandchild) sleep 60 </dev/null >/dev/null 2>&1 & echo $! > "$out.tmp"; mv "$out.tmp" "$out"
               if [ "$LAUNCH_CODE" = wait ]; then wait; fi ;;
