@@ -34,7 +34,7 @@ protected:
     // The objects that give a cover's surface its role, the subclass's.
     struct CoverRole {
         virtual ~CoverRole() = default;
-        // Forgets them without a request (see proxy.h's abandon()).
+        // Forgets them without a request (see wayland/owned.h's abandon()).
         virtual void abandon() {}
     };
     struct Cover {

@@ -32,7 +32,7 @@ public:
     // The buffer was committed: the compositor holds it until it releases it.
     void hand_over() { m_busy = true; }
     // Frees the client's side without a request, with the surface it is
-    // on (see proxy.h's abandon()).
+    // on (see wayland/owned.h's abandon()).
     void abandon() { wl::abandon(m_buffer); }
 
 private:
