@@ -295,4 +295,11 @@ VirtualScreen::~VirtualScreen() {
     if (m_server) m_server->kill(2s);
 }
 
+pid_t first_child(pid_t parent) {
+    const std::string pid = std::to_string(parent);
+    std::ifstream in("/proc/" + pid + "/task/" + pid + "/children");
+    pid_t child = 0;
+    return in >> child ? child : 0;
+}
+
 }  // namespace e2e

@@ -125,4 +125,7 @@ private:
     std::string m_error;
 };
 
+// The first child of the process `parent` (a watcher's saver), 0 for none.
+pid_t first_child(pid_t parent);
+
 }  // namespace e2e

@@ -192,10 +192,7 @@ std::optional<Exit> WatchOnXvfb::run_second_watcher(std::string& errors) {
 
 pid_t WatchOnXvfb::saver_pid() {
     if (!m_saver || !m_saver->running()) return 0;
-    const std::string pid = std::to_string(m_saver->pid());
-    std::istringstream children(file_text("/proc/" + pid + "/task/" + pid + "/children"));
-    pid_t child = 0;
-    return children >> child ? child : 0;
+    return first_child(m_saver->pid());
 }
 
 pid_t WatchOnXvfb::wait_for_saver(std::chrono::milliseconds limit, pid_t not_this) {

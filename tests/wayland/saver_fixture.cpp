@@ -111,10 +111,7 @@ void SaverOnSway::start_watcher(int timeout_seconds, bool active, const Environm
 
 pid_t SaverOnSway::watched_saver() {
     if (!m_watcher || !m_watcher->running()) return 0;
-    const std::string pid = std::to_string(m_watcher->pid());
-    std::istringstream children(e2e::file_text("/proc/" + pid + "/task/" + pid + "/children"));
-    pid_t child = 0;
-    return children >> child ? child : 0;
+    return e2e::first_child(m_watcher->pid());
 }
 
 pid_t SaverOnSway::wait_for_watched_saver(std::chrono::milliseconds limit, pid_t not_this) {
