@@ -23,8 +23,11 @@ trap finish EXIT
 say_skips() {
   local log=$1/Testing/Temporary/LastTest.log
   [ -f "$log" ] || return 0
-  grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c |
-    while read -r count why; do echo "test.sh: $count skipped in $1: $why"; done
+  # A run where nothing skipped leaves grep nothing to match, which is no
+  # failure of the run.
+  local reasons
+  reasons=$(grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c) || return 0
+  while read -r count why; do echo "test.sh: $count skipped in $1: $why"; done <<<"$reasons"
 }
 
 bash scripts/build.sh
