@@ -9,7 +9,8 @@ Canvas::Canvas(int width, int height, Pixel fill)
       m_pixels(m_storage.data()),
       m_width(std::max(width, 0)),
       m_height(std::max(height, 0)),
-      m_stride(std::max(width, 0)) {
+      m_stride(std::max(width, 0)),
+      m_untouched_black(fill == 0) {
     if (fill != 0) std::fill(m_storage.begin(), m_storage.end(), fill);
 }
 
@@ -30,7 +31,7 @@ Canvas Canvas::clone() const {
 
 void Canvas::fill(const Rect& r, Pixel p, const Rect& clip) {
     Rect a = r.intersect(clip).intersect(bounds());
-    if (a.empty()) return;
+    if (a.empty() || (p == 0 && m_untouched_black)) return;
     for (int y = a.top; y < a.bottom; ++y) std::fill(row(y) + a.left, row(y) + a.right, p);
 }
 

@@ -89,10 +89,19 @@ public:
     int height() const { return m_height; }
     int stride() const { return m_stride; }
     Rect bounds() const { return {0, 0, m_width, m_height}; }
-    Pixel* row(int y) { return m_pixels + static_cast<std::ptrdiff_t>(y) * m_stride; }
+    // Asking for a row to write to ends untouched_black().
+    Pixel* row(int y) {
+        m_untouched_black = false;
+        return m_pixels + static_cast<std::ptrdiff_t>(y) * m_stride;
+    }
     const Pixel* row(int y) const { return m_pixels + static_cast<std::ptrdiff_t>(y) * m_stride; }
     Pixel at(int x, int y) const { return row(y)[x]; }
     void set(int x, int y, Pixel p) { row(y)[x] = p; }
+    // A canvas of its own made black that nothing has drawn on since: its
+    // memory is still as the system gave it. Filling it with black then
+    // touches none of it, so a screen that is erased before anything is
+    // drawn takes no memory and no time for its black.
+    bool untouched_black() const { return m_untouched_black; }
 
     void fill(const Rect& r, Pixel p, const Rect& clip);
     void invert(const Rect& r, const Rect& clip);
@@ -124,6 +133,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
+    bool m_untouched_black = false;
 };
 
 template <class Op>

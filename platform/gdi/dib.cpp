@@ -19,34 +19,50 @@ size_t row_bytes(int width, int bits) {
 
 }  // namespace
 
-std::optional<DecodedDib> decode_dib(std::span<const uint8_t> d, bool icon) {
+std::optional<DibLayout> read_dib_layout(std::span<const uint8_t> d, bool icon) {
     constexpr int MAX_SIDE = 8192;
     if (d.size() < 40) return std::nullopt;
     const uint32_t header = u32(d, 0);
     if (header < 40 || header > d.size()) return std::nullopt;
-    const int32_t width = int32_t(u32(d, 4));
+    DibLayout l;
+    l.width = int32_t(u32(d, 4));
     int32_t height = int32_t(u32(d, 8));
-    const int bits = u16(d, 14);
+    l.bits = u16(d, 14);
     const uint32_t compression = u32(d, 16);
-    uint32_t colours = u32(d, 32);
-    if (compression != 0 || width <= 0 || width > MAX_SIDE || height == 0 || std::abs(height) > 2 * MAX_SIDE)
+    l.colours = u32(d, 32);
+    if (compression != 0 || l.width <= 0 || l.width > MAX_SIDE || height == 0 || std::abs(height) > 2 * MAX_SIDE)
         return std::nullopt;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
-    const bool bottom_up = height > 0;
-    height = std::abs(height);
-    if (icon) height /= 2;
-    if (height == 0) return std::nullopt;
-    if (bits <= 8) {
-        if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
+    if (l.bits != 1 && l.bits != 4 && l.bits != 8 && l.bits != 24 && l.bits != 32) return std::nullopt;
+    l.bottom_up = height > 0;
+    l.height = std::abs(height);
+    if (icon) l.height /= 2;
+    if (l.height == 0) return std::nullopt;
+    if (l.bits <= 8) {
+        if (l.colours == 0 || l.colours > (1u << l.bits)) l.colours = 1u << l.bits;
     } else {
-        colours = 0;
+        l.colours = 0;
     }
-    const size_t table_at = header;
-    const size_t pixels_at = table_at + size_t(colours) * 4;
-    const size_t stride = row_bytes(width, bits);
-    const size_t mask_stride = row_bytes(width, 1);
-    const size_t need = pixels_at + stride * size_t(height) + (icon ? mask_stride * size_t(height) : 0);
+    l.table_at = header;
+    l.pixels_at = l.table_at + size_t(l.colours) * 4;
+    l.stride = row_bytes(l.width, l.bits);
+    const size_t mask_stride = row_bytes(l.width, 1);
+    const size_t need = l.pixels_at + l.stride * size_t(l.height) + (icon ? mask_stride * size_t(l.height) : 0);
     if (need > d.size()) return std::nullopt;
+    return l;
+}
+
+std::optional<DecodedDib> decode_dib(std::span<const uint8_t> d, bool icon) {
+    const std::optional<DibLayout> layout = read_dib_layout(d, icon);
+    if (!layout) return std::nullopt;
+    const int width = layout->width;
+    const int height = layout->height;
+    const int bits = layout->bits;
+    const bool bottom_up = layout->bottom_up;
+    const uint32_t colours = layout->colours;
+    const size_t table_at = layout->table_at;
+    const size_t pixels_at = layout->pixels_at;
+    const size_t stride = layout->stride;
+    const size_t mask_stride = row_bytes(width, 1);
 
     std::vector<Pixel> palette(colours);
     for (uint32_t i = 0; i < colours; ++i) {

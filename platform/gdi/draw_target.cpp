@@ -10,10 +10,11 @@ std::optional<DrawTarget> resolve_target(Gdi& gdi, HDC hdc, bool for_write) {
         return surfaces ? surfaces->window_target(*dc) : std::nullopt;
     }
     GdiObject* bitmap = gdi.object(dc->bitmap);
-    if (!bitmap || !bitmap->pixels) return std::nullopt;
+    Canvas* pixels = bitmap ? (for_write ? gdi.writable_pixels(*bitmap) : gdi.bitmap_pixels(*bitmap)) : nullptr;
+    if (!pixels) return std::nullopt;
     DrawTarget t;
     t.mapping = dc->mapping;
-    t.canvas = for_write ? gdi.writable_pixels(*bitmap) : bitmap->pixels.get();
+    t.canvas = pixels;
     t.clip = t.canvas->bounds();
     return t;
 }

@@ -1,5 +1,7 @@
 #include "gdi/gdi.h"
 
+#include "gdi/dib.h"
+
 #include "gdi/font_engine.h"
 
 #include <cstring>
@@ -119,12 +121,45 @@ std::unique_ptr<DeviceContext> Gdi::remove_dc(HDC h) { return m_dcs.remove(h.val
 HBITMAP Gdi::make_bitmap(std::shared_ptr<Canvas> pixels) {
     auto o = std::make_unique<GdiObject>();
     o->kind = GdiObject::Kind::bitmap;
+    o->width = pixels->width();
+    o->height = pixels->height();
     o->pixels = std::move(pixels);
     return HBITMAP(add(std::move(o)));
 }
 
+HBITMAP Gdi::load_bitmap(std::span<const uint8_t> dib) {
+    const auto cached = m_resource_cache.find(dib.data());
+    if (cached != m_resource_cache.end()) return make_bitmap(cached->second);
+    const std::optional<DibLayout> layout = read_dib_layout(dib);
+    if (!layout) return 0;
+    auto o = std::make_unique<GdiObject>();
+    o->kind = GdiObject::Kind::bitmap;
+    o->dib = dib;
+    o->width = layout->width;
+    o->height = layout->height;
+    return HBITMAP(add(std::move(o)));
+}
+
+Canvas* Gdi::bitmap_pixels(GdiObject& bitmap) {
+    if (bitmap.kind != GdiObject::Kind::bitmap) return nullptr;
+    if (!bitmap.pixels && !bitmap.dib.empty()) {
+        auto it = m_resource_cache.find(bitmap.dib.data());
+        if (it == m_resource_cache.end()) {
+            // A picture that no bitmap holds any more goes: a program that
+            // moves on from one picture to the next keeps one converted.
+            std::erase_if(m_resource_cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+            // The layout was read when the bitmap was loaded: this decodes.
+            std::optional<DecodedDib> decoded = decode_dib(bitmap.dib);
+            if (!decoded) return nullptr;
+            it = m_resource_cache.emplace(bitmap.dib.data(), std::make_shared<Canvas>(std::move(decoded->pixels))).first;
+        }
+        bitmap.pixels = it->second;
+    }
+    return bitmap.pixels.get();
+}
+
 Canvas* Gdi::writable_pixels(GdiObject& bitmap) {
-    if (!bitmap.pixels) return nullptr;
+    if (!bitmap_pixels(bitmap)) return nullptr;
     if (bitmap.pixels.use_count() > 1) bitmap.pixels = std::make_shared<Canvas>(bitmap.pixels->clone());
     return bitmap.pixels.get();
 }

@@ -4,7 +4,9 @@
 // module's resources shares the converted pixels with every other load of
 // the same resource, and a bitmap is copied only when something draws into
 // it while it is shared (copy on write). So loading, drawing and releasing a
-// bitmap at every tick costs no conversion.
+// bitmap at every tick costs no conversion. A resource is converted only
+// when its pixels are first needed: a program that loads a picture at start
+// only to learn its size reads just its header.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace rt {
 
@@ -28,8 +31,12 @@ struct GdiObject {
     enum class Kind : uint8_t { bitmap, brush, pen, font };
     Kind kind = Kind::brush;
     bool stock = false;
-    // Bitmaps.
+    // Bitmaps. A bitmap loaded from a resource has no pixels until they
+    // are first needed (Gdi::bitmap_pixels()), only the resource's DIB.
     std::shared_ptr<Canvas> pixels;
+    std::span<const uint8_t> dib;
+    int width = 0;
+    int height = 0;
     int selected_count = 0;
     // Brushes and pens. A pen's width is in logical units, 0 for the
     // one-pixel pens (the stock ones among them); a null pen is hollow.
@@ -120,10 +127,14 @@ public:
     size_t live_dcs() const { return m_dcs.size(); }
 
     HBITMAP make_bitmap(std::shared_ptr<Canvas> pixels);
+    // A bitmap of a resource's packed DIB, which lives as long as the
+    // module; 0 for one that cannot be decoded.
+    HBITMAP load_bitmap(std::span<const uint8_t> dib);
+    // A bitmap's pixels, converted from its resource on first use; null for
+    // an object that is no bitmap.
+    Canvas* bitmap_pixels(GdiObject& bitmap);
     // A bitmap's pixels for drawing into it: unshared first.
     Canvas* writable_pixels(GdiObject& bitmap);
-    // Converted resource pictures, shared by every bitmap loaded from them.
-    std::map<const void*, std::shared_ptr<Canvas>>& resource_cache() { return m_resource_cache; }
     static Pixel to_pixel(COLORREF c) { return rgb_pixel(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
     // Fonts and text.
@@ -143,6 +154,8 @@ private:
     HandleTable<GdiObject> m_objects;
     HandleTable<DeviceContext> m_dcs;
     HBITMAP m_default_bitmap = 0;
+    // Converted resource pictures by their DIB, shared by every bitmap
+    // loaded from them.
     std::map<const void*, std::shared_ptr<Canvas>> m_resource_cache;
     std::vector<HGDIOBJ> m_stock;  // by stock index; 0 where there is none
     std::array<HBRUSH, SYS_COLOR_COUNT> m_sys_brushes{};

@@ -101,11 +101,11 @@ int WINAPI GetObject(HGDIOBJ h, int size, void FAR* out) {
     Gdi& gdi = Gdi::get();
     const rt::GdiObject* o = gdi.object(h);
     if (!o || size <= 0) return 0;
-    if (o->kind == rt::GdiObject::Kind::bitmap && o->pixels) {
+    if (o->kind == rt::GdiObject::Kind::bitmap) {
         BITMAP bm{};
-        bm.bmWidth = int16_t(o->pixels->width());
-        bm.bmHeight = int16_t(o->pixels->height());
-        bm.bmWidthBytes = int16_t(o->pixels->width() * 4);
+        bm.bmWidth = int16_t(o->width);
+        bm.bmHeight = int16_t(o->height);
+        bm.bmWidthBytes = int16_t(o->width * 4);
         bm.bmPlanes = 1;
         bm.bmBitsPixel = 32;
         const size_t n = std::min(size_t(size), sizeof bm);
@@ -229,12 +229,5 @@ HBITMAP WINAPI LoadBitmap(HINSTANCE inst, LPCSTR name) {
     if (inst != rt::Module::get().instance()) return 0;
     const rt::Resource* r = rt::Module::get().find(2, name);
     if (!r) return 0;
-    auto& cache = gdi.resource_cache();
-    auto it = cache.find(r->data.data());
-    if (it == cache.end()) {
-        auto dib = rt::decode_dib(r->data);
-        if (!dib) return 0;
-        it = cache.emplace(r->data.data(), std::make_shared<rt::Canvas>(std::move(dib->pixels))).first;
-    }
-    return gdi.make_bitmap(it->second);
+    return gdi.load_bitmap(r->data);
 }

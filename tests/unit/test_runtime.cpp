@@ -3,6 +3,7 @@
 #include "runtime_fixture.h"
 #include "scrnsave.h"
 
+#include <set>
 #include <type_traits>
 #include <vector>
 
@@ -189,6 +190,48 @@ TEST_F(Resources, BitmapsAreFoundWithoutRegardToCase) {
     EXPECT_FALSE(LoadBitmap(instance(), "nosuchbmp"));
     EXPECT_TRUE(DeleteObject(lower));
     EXPECT_TRUE(DeleteObject(upper));
+    EXPECT_EQ(runtime().user().live_counts().gdi_objects, 0u);
+}
+
+// A picture's pixels at a grid of places, read through a memory context.
+std::vector<COLORREF> samples(HBITMAP bmp) {
+    HDC mem = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    std::vector<COLORREF> seen;
+    for (int y = 0; y < 361; y += 19)
+        for (int x = 0; x < 369; x += 23) seen.push_back(GetPixel(mem, x, y));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return seen;
+}
+
+TEST_F(Resources, APictureIsTheSameLoadedAgainAfterAnotherOneOrADrawingOnACopy) {
+    HBITMAP title = LoadBitmap(instance(), "titlebmp");
+    BITMAP bm{};
+    ASSERT_EQ(GetObject(title, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 369);
+    EXPECT_EQ(bm.bmHeight, 361);
+    const std::vector<COLORREF> first = samples(title);
+    EXPECT_GT(std::set<COLORREF>(first.begin(), first.end()).size(), 2u);
+    DeleteObject(title);
+    // Another picture converted in its place.
+    HBITMAP bounce = LoadBitmap(instance(), "bouncedib");
+    EXPECT_NE(samples(bounce), first);
+    DeleteObject(bounce);
+    title = LoadBitmap(instance(), "titlebmp");
+    EXPECT_EQ(samples(title), first);
+    // Drawing on one load of a picture leaves the others as they were.
+    HDC mem = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(mem, title);
+    RECT all{0, 0, 369, 361};
+    FillRect(mem, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    EXPECT_EQ(samples(title), std::vector<COLORREF>(first.size(), RGB(255, 255, 255)));
+    HBITMAP again = LoadBitmap(instance(), "titlebmp");
+    EXPECT_EQ(samples(again), first);
+    DeleteObject(again);
+    DeleteObject(title);
     EXPECT_EQ(runtime().user().live_counts().gdi_objects, 0u);
 }
 

@@ -100,11 +100,12 @@ Result<bool> SurfacePicture::show(const Canvas* source, std::span<const Rect> di
             const Rect from = r.intersect(source->bounds());
             if (from.empty()) continue;
             // What lies beyond the source stays black.
-            if (black)
-                copy_onto_black(target, *source, from);
-            else
+            if (black) {
+                if (!source->untouched_black()) copy_onto_black(target, *source, from);
+            } else {
                 target.copy_from(*source, {from.left, from.top}, {from.left, from.top}, from.width(), from.height(),
                                  all);
+            }
         } else if (!black) {
             target.fill(r, 0, all);
         }
