@@ -23,6 +23,12 @@ Canvas Canvas::view(Pixel* pixels, int width, int height, int stride) {
     return c;
 }
 
+Canvas Canvas::view_of(Canvas& whole) {
+    Canvas c = view(whole.m_pixels, whole.m_width, whole.m_height, whole.m_stride);
+    c.m_viewed = whole.m_viewed ? whole.m_viewed : &whole;
+    return c;
+}
+
 Canvas Canvas::clone() const {
     Canvas c(m_width, m_height);
     c.copy_from(*this, {0, 0}, {0, 0}, m_width, m_height, bounds());
@@ -31,7 +37,7 @@ Canvas Canvas::clone() const {
 
 void Canvas::fill(const Rect& r, Pixel p, const Rect& clip) {
     Rect a = r.intersect(clip).intersect(bounds());
-    if (a.empty() || (p == 0 && m_untouched_black)) return;
+    if (a.empty() || (p == 0 && untouched_black())) return;
     for (int y = a.top; y < a.bottom; ++y) std::fill(row(y) + a.left, row(y) + a.right, p);
 }
 

@@ -77,6 +77,9 @@ public:
     Canvas(int width, int height, Pixel fill = 0);
     // A view of pixels owned elsewhere; `stride` in pixels.
     static Canvas view(Pixel* pixels, int width, int height, int stride);
+    // A view of the whole of `whole`, which lives no longer than it; the
+    // two know alike whether anything has been drawn on them yet.
+    static Canvas view_of(Canvas& whole);
     // Moving keeps the pixels where they are; copying would leave a canvas
     // that points into someone else's storage, so it takes clone().
     Canvas(Canvas&&) noexcept = default;
@@ -91,7 +94,7 @@ public:
     Rect bounds() const { return {0, 0, m_width, m_height}; }
     // Asking for a row to write to ends untouched_black().
     Pixel* row(int y) {
-        m_untouched_black = false;
+        (m_viewed ? m_viewed->m_untouched_black : m_untouched_black) = false;
         return m_pixels + static_cast<std::ptrdiff_t>(y) * m_stride;
     }
     const Pixel* row(int y) const { return m_pixels + static_cast<std::ptrdiff_t>(y) * m_stride; }
@@ -101,7 +104,10 @@ public:
     // memory is still as the system gave it. Filling it with black then
     // touches none of it, so a screen that is erased before anything is
     // drawn takes no memory and no time for its black.
-    bool untouched_black() const { return m_untouched_black; }
+    bool untouched_black() const { return m_viewed ? m_viewed->m_untouched_black : m_untouched_black; }
+    // This canvas and `other` are the same pixels (one is a view of the
+    // other's, or both of a third's).
+    bool same_pixels(const Canvas& other) const { return m_pixels == other.m_pixels; }
 
     void fill(const Rect& r, Pixel p, const Rect& clip);
     void invert(const Rect& r, const Rect& clip);
@@ -134,6 +140,7 @@ private:
     int m_height = 0;
     int m_stride = 0;
     bool m_untouched_black = false;
+    Canvas* m_viewed = nullptr;  // the canvas a view_of() shows
 };
 
 template <class Op>

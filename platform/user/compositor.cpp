@@ -94,9 +94,14 @@ void Compositor::share_screen(const WindowManager& windows, Display& display) {
     }
     if (!alone || !alone->surface || alone->rect != whole) return;
     Canvas& own = *alone->surface;
-    if (own.row(0) == screen.row(0) || own.width() != whole.width() || own.height() != whole.height()) return;
-    screen.copy_from(own, {0, 0}, {0, 0}, whole.width(), whole.height(), whole);
-    own = Canvas::view(screen.row(0), whole.width(), whole.height(), screen.stride());
+    if (own.same_pixels(screen) || own.width() != whole.width() || own.height() != whole.height()) return;
+    // A window that has drawn nothing yet is black: so is a screen that
+    // has shown nothing, and neither is touched.
+    if (own.untouched_black())
+        screen.fill(whole, 0, whole);
+    else
+        screen.copy_from(own, {0, 0}, {0, 0}, whole.width(), whole.height(), whole);
+    own = Canvas::view_of(screen);
     mark(whole);
 }
 
@@ -105,7 +110,7 @@ void Compositor::unshare_screen(const WindowManager& windows, Display& display) 
     if (screen.bounds().empty()) return;
     for (HWND h : windows.z_order()) {
         Window* w = windows.find(h);
-        if (!w || !w->surface || w->surface->row(0) != screen.row(0)) continue;
+        if (!w || !w->surface || !w->surface->same_pixels(screen)) continue;
         Canvas own(w->surface->width(), w->surface->height(), 0);
         own.copy_from(*w->surface, {0, 0}, {0, 0}, own.width(), own.height(), own.bounds());
         *w->surface = std::move(own);
@@ -131,7 +136,7 @@ void Compositor::compose(const WindowManager& windows, Display& display) {
             const Window& w = *--it;
             Rect part = w.rect.intersect(area);
             // A window that draws into the screen is there already.
-            if (part.empty() || w.surface->row(0) == screen.row(0)) continue;
+            if (part.empty() || w.surface->same_pixels(screen)) continue;
             screen.copy_from(*w.surface, {part.left - w.rect.left, part.top - w.rect.top}, {part.left, part.top},
                              part.width(), part.height(), part);
         }

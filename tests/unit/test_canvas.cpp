@@ -1,6 +1,6 @@
 // A canvas made black skips filling with black until something is drawn on
-// it: every way of drawing must end that, or a later black fill would leave
-// what was drawn.
+// it or on a view of it: every way of drawing must end that, or a later
+// black fill would leave what was drawn.
 #include "gdi/canvas.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +43,20 @@ bool all_black(const rt::Canvas& c) {
     return true;
 }
 
+// Drawn on the canvas or on a view of it, filled black through either.
 TEST(Canvas, ABlackFillAfterAnyDrawingLeavesNothingOfIt) {
-    for (const Drawing& d : drawings()) {
-        rt::Canvas c(8, 6);
-        c.fill(ALL, 0, ALL);  // before anything is drawn: nothing to do
-        d.draw(c);
-        ASSERT_FALSE(all_black(c)) << d.name << " drew nothing";
-        c.fill(ALL, 0, ALL);
-        EXPECT_TRUE(all_black(c)) << d.name;
-    }
+    for (const Drawing& d : drawings())
+        for (const bool draw_on_view : {false, true})
+            for (const bool fill_view : {false, true}) {
+                rt::Canvas c(8, 6);
+                rt::Canvas view = rt::Canvas::view_of(c);
+                c.fill(ALL, 0, ALL);  // before anything is drawn: nothing to do
+                d.draw(draw_on_view ? view : c);
+                ASSERT_FALSE(all_black(c)) << d.name << " drew nothing";
+                (fill_view ? view : c).fill(ALL, 0, ALL);
+                EXPECT_TRUE(all_black(c)) << d.name << (draw_on_view ? ", drawn on a view" : "")
+                                          << (fill_view ? ", filled through a view" : "");
+            }
 }
 
 TEST(Canvas, OnlyACanvasMadeBlackOfItsOwnStartsUntouched) {
