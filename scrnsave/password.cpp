@@ -38,6 +38,17 @@ static FARPROC lpInvalidProc;
 static int nWrongTries = 0;
 static DWORD dwNextTry = 0;
 
+/* The unlock prompt gives up after this long without input (typing in its
+ * field, the pointer moved or pressed over it), as Cancel would, and the
+ * saver runs on. Opened while the wait after a wrong password runs, it says
+ * how long is left in place of its text and takes no password until then. */
+#define PROMPT_IDLE_TIME 30000L
+#define ID_PROMPTIDLE 1
+#define ID_PROMPTWAIT 2
+static DWORD dwPromptInput;    /* GetTickCount of the prompt's last input */
+static BOOL bPromptWaiting;    /* the prompt shows the wait */
+static char szPromptText[256]; /* its own text, put back when the wait ends */
+
 /* Change-password dialog. */
 static HWND hOldEdit, hNewEdit, hRetypeEdit;
 static HWND hOldLabel, hNewLabel, hRetypeLabel;
@@ -135,6 +146,59 @@ BOOL PasswordTryAllowed(void) {
     return nWrongTries == 0 || (LONG)(GetTickCount() - dwNextTry) >= 0;
 }
 
+/* Says in the prompt how many seconds of the wait are left, the first time
+ * taking its field and OK away, and arms its timer for the next whole
+ * second, so that the count goes down by one each time and the wait ends on
+ * time. */
+static void ShowTryWait(HWND hDlg) {
+    HINSTANCE hInst = (HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE);
+    char szFormat[128];
+    char szText[160];
+    DWORD dwLeft = dwNextTry - GetTickCount();
+    int nSeconds = (int)((dwLeft + 999) / 1000);
+
+    if (!bPromptWaiting) {
+        bPromptWaiting = TRUE;
+        GetDlgItemText(hDlg, IDC_PROMPTTEXT, szPromptText, sizeof(szPromptText));
+        EnableWindow(GetDlgItem(hDlg, IDC_PROMPTLABEL), FALSE);
+        EnableWindow(GetDlgItem(hDlg, IDC_PROMPTEDIT), FALSE);
+        EnableWindow(GetDlgItem(hDlg, IDOK), FALSE);
+        /* Keys go nowhere meanwhile: Enter tries nothing, and Escape is
+         * Cancel as ever. */
+        SetFocus(GetDlgItem(hDlg, IDC_PROMPTTEXT));
+    }
+    szFormat[0] = '\0';
+    LoadString(hInst, nSeconds == 1 ? IDS_TRYWAITONE : IDS_TRYWAIT, szFormat, sizeof(szFormat));
+    wsprintf(szText, szFormat, nSeconds);
+    SetDlgItemText(hDlg, IDC_PROMPTTEXT, szText);
+    SetTimer(hDlg, ID_PROMPTWAIT, (UINT)(dwLeft - (DWORD)(nSeconds - 1) * 1000), NULL);
+}
+
+/* The wait is over: the prompt's own text, and its field takes the password. */
+static void EndTryWait(HWND hDlg) {
+    bPromptWaiting = FALSE;
+    SetDlgItemText(hDlg, IDC_PROMPTTEXT, szPromptText);
+    EnableWindow(GetDlgItem(hDlg, IDC_PROMPTLABEL), TRUE);
+    EnableWindow(GetDlgItem(hDlg, IDC_PROMPTEDIT), TRUE);
+    EnableWindow(GetDlgItem(hDlg, IDOK), TRUE);
+    SetFocus(GetDlgItem(hDlg, IDC_PROMPTEDIT));
+}
+
+/* Input at the prompt: its idle time starts again. */
+static void PromptInput(HWND hDlg) {
+    dwPromptInput = GetTickCount();
+    SetTimer(hDlg, ID_PROMPTIDLE, (UINT)PROMPT_IDLE_TIME, NULL);
+}
+
+/* Closes the prompt as its Cancel button does. */
+static void CancelPrompt(HWND hDlg) {
+    KillTimer(hDlg, ID_PROMPTIDLE);
+    KillTimer(hDlg, ID_PROMPTWAIT);
+    bPromptWaiting = FALSE;
+    GetSystemMenu(hDlg, TRUE);
+    EndDialog(hDlg, FALSE);
+}
+
 static void OpenPrompt(HWND hDlg) {
     RECT rc;
     SHORT cxScreen, cyScreen;
@@ -153,6 +217,9 @@ static void OpenPrompt(HWND hDlg) {
     PostMessage(GetDlgItem(hDlg, IDC_PROMPTEDIT), EM_LIMITTEXT, MAXPASSWORD, 0);
     ShowWindow(hDlg, SW_SHOWNORMAL);
     EnableMenuItem(GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_DISABLED | MF_GRAYED);
+    bPromptWaiting = FALSE;
+    if (!PasswordTryAllowed()) ShowTryWait(hDlg);
+    PromptInput(hDlg);
 }
 
 /* OK in the prompt: TRUE and the prompt ends when the typed password matches
@@ -161,6 +228,9 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE hInst) {
     char szTyped[PASSWORDBUF];
     char szStored[PASSWORDBUF];
     BOOL fRight;
+
+    /* Enter during the wait tries nothing. */
+    if (bPromptWaiting || !PasswordTryAllowed()) return TRUE;
 
     szTyped[0] = '\0';
     szStored[0] = '\0';
@@ -171,6 +241,7 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE hInst) {
     SecureZeroMemory(szTyped, sizeof(szTyped));
     SecureZeroMemory(szStored, sizeof(szStored));
 
+    KillTimer(hDlg, ID_PROMPTIDLE);
     if (fRight) {
         nWrongTries = 0;
         EndDialog(hDlg, TRUE);
@@ -203,12 +274,11 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE hInst) {
 BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     HINSTANCE hInst = (HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE);
 
-    (void)lParam;
-
     switch (msg) {
         case WM_INITDIALOG:
             OpenPrompt(hDlg);
-            return TRUE;
+            /* A prompt that shows the wait has put the focus on its text. */
+            return !bPromptWaiting;
 
         case WM_ACTIVATE:
         case WM_ACTIVATEAPP:
@@ -221,11 +291,31 @@ BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
                 case IDOK:
                     return CheckPassword(hDlg, hInst);
                 case IDCANCEL:
-                    GetSystemMenu(hDlg, TRUE);
-                    EndDialog(hDlg, FALSE);
+                    CancelPrompt(hDlg);
+                    return FALSE;
+                case IDC_PROMPTEDIT:
+                    if (HIWORD(lParam) == EN_CHANGE) PromptInput(hDlg);
                     return FALSE;
             }
             return FALSE;
+
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            PromptInput(hDlg);
+            return FALSE;
+
+        case WM_TIMER:
+            if (wParam == ID_PROMPTWAIT) {
+                KillTimer(hDlg, ID_PROMPTWAIT);
+                if (PasswordTryAllowed())
+                    EndTryWait(hDlg);
+                else
+                    ShowTryWait(hDlg);
+            } else if (wParam == ID_PROMPTIDLE && GetTickCount() - dwPromptInput >= (DWORD)PROMPT_IDLE_TIME) {
+                CancelPrompt(hDlg);
+            }
+            return TRUE;
 
         case WM_SYSCOMMAND:
             switch (wParam) {

@@ -38,6 +38,8 @@
 #define IDS_NOHELPMEMORY 1008
 #define IDS_HELPFILE 1009 /* "control.hlp" */
 #define IDS_EMPTYPW 1010
+#define IDS_TRYWAIT 1011    /* the unlock prompt during a wait: "... in %d seconds." */
+#define IDS_TRYWAITONE 1012 /* the same with one second left */
 
 #define IDD_CHANGEPASSWORD 2000
 #define IDD_GETPASSWORD 2001
@@ -57,6 +59,7 @@
 #define IDC_PROMPTLABEL 103
 #define IDC_PROMPTEDIT 107
 #define IDC_PROMPTICON 108
+#define IDC_PROMPTTEXT 110
 
 /* Help context of the change-password dialog in the system's help file */
 #define IDH_CHANGEPASSWORD 9000

@@ -167,9 +167,6 @@ BOOL fnGetPassword(HWND hWnd) {
         ReportToLocker(LOCKER_CLOSED);
         return TRUE;
     }
-    /* Guessing is slowed down: the input that asks too early is spent. */
-    if (!PasswordTryAllowed()) return FALSE;
-
     fpDialog = MakeProcInstance((FARPROC)DLGGETPASSWORD, hInst);
     if (!fpDialog) return FALSE;
     nResult = DialogBox(hInst, MAKEINTRESOURCE(IDD_GETPASSWORD), hWnd, (DLGPROC)fpDialog);

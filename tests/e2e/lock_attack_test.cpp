@@ -418,15 +418,18 @@ TEST_F(LockAttacks, KeysAndGrabsGetNothingWhileTheSaverIsKilledAgainAndAgain) {
 // --- The guess delay outlives the saver ---------------------------------
 
 // Four wrong passwords make the next try wait 8 s; a saver killed meanwhile
-// is started again with that wait still running: a key opens no prompt and
-// the right password typed then is not taken. After the wait it is.
+// is started again with that wait still running: a key opens the prompt
+// with the wait in it, and the right password typed then is not taken.
+// After the wait it is.
 TEST_F(LockAttacks, TheWaitAfterWrongPasswordsOutlivesAKilledSaver) {
     lock();
     if (HasFatalFailure()) return;
     Clock::time_point closed;
     for (int wrong = 1; wrong <= 4; ++wrong) {
         SCOPED_TRACE(wrong);
-        // The prompt opens once the wait of the one before is over.
+        // The prompt takes a password once the wait of the one before is
+        // over: 1, 2 and 4 s from the notice's close.
+        if (wrong > 1) std::this_thread::sleep_until(closed + std::chrono::seconds(1 << (wrong - 2)) + 200ms);
         ASSERT_TRUE(type_password("wrong", true)) << "no prompt for wrong password " << wrong;
         // The notice, closed with Enter.
         auto until = Clock::now() + 3s;
@@ -446,12 +449,13 @@ TEST_F(LockAttacks, TheWaitAfterWrongPasswordsOutlivesAKilledSaver) {
     ASSERT_TRUE(kill_saver_and_wait());
     if (Clock::now() < killed + 1s) std::this_thread::sleep_for(killed + 1s - Clock::now());
     ASSERT_LT(Clock::now() - closed, 6s) << "the new saver came too late to try within the wait";
-    // A key during the wait opens nothing; the password then is not taken.
+    // A key during the wait opens the prompt that shows it; the password
+    // typed then is not taken.
     xdotool({"key", "space"});
     auto until = Clock::now() + 1s;
     bool opened = false;
     while (!(opened = prompt_shown()) && Clock::now() < until) std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(opened) << "a key during the wait opened the prompt of the new saver";
+    EXPECT_TRUE(opened) << "a key during the wait opened no prompt of the new saver";
     xdotool({"type", "--delay", "20", "brivel"});
     xdotool({"key", "Return"});
     EXPECT_FALSE(m_camera->wait_for([](int desk) { return desk > 0; }, 1500ms))

@@ -90,11 +90,11 @@ TEST(BlankScreen, AProtectedSaverAsksForThePasswordOfItsOwnSection) {
     BlankScenario s;
     s.write_ini(SECTION + "PWProtected=1\n\n" + password);
     // A wrong password, its notice; a key within the second after the notice
-    // asks nothing; after it the right password ends the saver.
+    // opens the prompt that shows the wait; after it the right password ends
+    // the saver.
     auto r = s.run({"/s"},
                    "wait 100\nkey a\ndump prompt.json\ntype wrong\nkey Enter\ndump notice.json\nkey Enter\n"
-                   "wait 500\nkey b\ndump early.json\nsnapshot early.png\nwait 1000\nkey c\ntype SECRET\n"
-                   "key Enter\n");
+                   "wait 500\nkey b\ndump early.json\nwait 500\ntype SECRET\nkey Enter\n");
     EXPECT_EQ(r.exit_code, CLOSED) << r.err;
 
     const json prompt = s.dump("prompt.json");
@@ -108,11 +108,13 @@ TEST(BlankScreen, AProtectedSaverAsksForThePasswordOfItsOwnSection) {
     EXPECT_EQ(windows_of(notice, "#32770").size(), 2u) << "the notice over the prompt";
     EXPECT_NE(scenario::message_of(notice).find("Incorrect password"), std::string::npos);
 
-    // During the wait: the saver alone, black again where the dialogs were.
+    // During the wait: the prompt of its own section again, its field
+    // taking nothing until the wait is over.
     const json early = s.dump("early.json");
-    EXPECT_TRUE(windows_of(early, "#32770").empty());
-    EXPECT_EQ(early["windows"].size(), 1u);
-    EXPECT_TRUE(all_black(s.snapshot("early.png")));
+    const json* waiting = titled(early, "Blank Screen");
+    ASSERT_TRUE(waiting) << early.dump(1);
+    EXPECT_EQ(windows_of(early, "#32770").size(), 1u);
+    EXPECT_FALSE(child(*waiting, IDC_PROMPTEDIT)["enabled"]);
 }
 
 TEST(BlankScreenSetup, ShowsThePasswordOptionsAndOkStoresTheFlagInItsSection) {

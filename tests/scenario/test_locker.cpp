@@ -143,8 +143,9 @@ TEST(LockerReports, SayHowInputEndedTheSaver) {
 
 // A saver started again after wrong passwords keeps the lock's wait to the
 // millisecond: with four wrong so far and 5000 ms to go, a key at 4999 ms
-// opens nothing and one at 5000 ms opens the prompt; the next wrong
-// password is the fifth in a row, and its wait is 16 s.
+// opens the prompt with its field disabled, which takes a password at
+// 5000 ms; the next wrong password is the fifth in a row, and its wait is
+// 16 s.
 TEST(LockerGuesses, TheWaitAndTheCountGoOnFromTheLock) {
     Scenario s;
     s.write_ini(protected_ini(PROGRAMS[0]));
@@ -152,19 +153,24 @@ TEST(LockerGuesses, TheWaitAndTheCountGoOnFromTheLock) {
     ASSERT_TRUE(channel.ok());
     const auto env = locked(s, channel, {{rt::lock::TRIES_VARIABLE, "4"}, {rt::lock::WAIT_VARIABLE, "5000"}});
     const auto r = s.run({"/s"},
-                         "wait 4999\nkey a\ndump early.json\nwait 1\nkey a\ndump due.json\n"
+                         "wait 4999\nkey a\ndump early.json\nwait 1\ndump due.json\n"
                          "type wrong\nkey Enter\nkey Enter\ndump closed.json\nwait 15999\nkey a\ndump early2.json\n"
-                         "wait 1\nkey a\ndump due2.json\n",
+                         "wait 1\ndump due2.json\n",
                          "640x480", env);
     ASSERT_EQ(r.exit_code, STILL_RUNNING) << r.err;
     const json early = s.dump("early.json"), due = s.dump("due.json");
+    // The prompt's field, or null when no prompt is up.
+    const auto field = [](const json& dump) {
+        const auto prompts = windows_of(dump, "#32770");
+        return prompts.empty() ? json() : scenario::child(prompts[0], IDC_PROMPTEDIT);
+    };
     EXPECT_EQ(int(early["time_ms"]), 4999);
-    EXPECT_EQ(windows_of(early, "#32770").size(), 0u) << "the prompt opened before the lock's wait was over";
+    EXPECT_EQ(field(early)["enabled"], false) << "the prompt took a password before the lock's wait was over";
     EXPECT_EQ(int(due["time_ms"]), 5000);
-    EXPECT_EQ(windows_of(due, "#32770").size(), 1u) << "the prompt did not open when the wait was over";
+    EXPECT_EQ(field(due)["enabled"], true) << "the prompt took no password when the wait was over";
     const json closed = s.dump("closed.json"), early2 = s.dump("early2.json"), due2 = s.dump("due2.json");
-    EXPECT_EQ(windows_of(early2, "#32770").size(), 0u) << "the count did not go on from the lock's four";
-    EXPECT_EQ(windows_of(due2, "#32770").size(), 1u);
+    EXPECT_EQ(field(early2)["enabled"], false) << "the count did not go on from the lock's four";
+    EXPECT_EQ(field(due2)["enabled"], true);
     EXPECT_EQ(int(due2["time_ms"]) - int(closed["time_ms"]), 16000);
     EXPECT_EQ(channel.verdicts(), std::vector<std::string>{"wrong_password"});
 }

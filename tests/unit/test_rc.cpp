@@ -176,7 +176,9 @@ TEST(BouncerResources, StringTableHoldsTheTextsInBlocks63And64) {
     EXPECT_EQ(b[2],
               "The value for New Password is empty. A password-protected screen saver needs a password.\n\nType a "
               "new password, or choose Cancel.");
-    for (int slot = 3; slot < 16; ++slot) EXPECT_EQ(b[size_t(slot)], "") << "string " << 1008 + slot;
+    EXPECT_EQ(b[3], "The password was incorrect.  You can type it again in %d seconds.");
+    EXPECT_EQ(b[4], "The password was incorrect.  You can type it again in 1 second.");
+    for (int slot = 5; slot < 16; ++slot) EXPECT_EQ(b[size_t(slot)], "") << "string " << 1008 + slot;
 }
 
 TEST(BouncerResources, BitmapsAndIconHaveTheirNamesOptionsAndData) {

@@ -170,11 +170,18 @@ TEST_P(KilledWatchedSaver, TheNextSaverTakesTheLockOverAndKeepsTheWait) {
     ASSERT_TRUE(wait_for_title()) << "the next saver did not take the lock over";
     ASSERT_TRUE(wait_covered({"HEADLESS-1", second}, 0ms));
     if (wrong > 0) {
-        // A key within what is left of the wait opens no prompt.
+        // A key within what is left of the wait opens the prompt with the
+        // wait in it, which takes no password: the right one typed there
+        // ends nothing.
         ASSERT_LT(Clock::now() + 800ms, last_guess + wait) << "too slow to try within the wait";
         ASSERT_TRUE(m_input->key("space"));
-        ASSERT_FALSE(wait_for_screen([](const Image& shot) { return !lacks(shot, prompt_screen()); }, 500ms))
-            << "the next saver let a password be tried before the wait was over";
+        std::this_thread::sleep_for(150ms);
+        ASSERT_TRUE(m_input->type("brivel"));
+        ASSERT_TRUE(m_input->key("Return"));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(watched_saver(), next) << "the next saver took a password before the wait was over";
+        ASSERT_TRUE(wait_covered({"HEADLESS-1", second}, 0ms));
+        ASSERT_TRUE(m_input->key("Escape"));
         std::this_thread::sleep_until(last_guess + wait + 200ms);
     } else {
         // Its first input asks for the password; a wrong one keeps the lock.
