@@ -130,7 +130,9 @@ TEST(ScriptLines, AnEndlessOneIsRefusedWithoutReadingItWhole) {
     Scenario s;
     auto running = s.start({"/s"});
     ASSERT_TRUE(running);
-    running->write_script("wait 1\n" + std::string(70000, 'c'));
+    // Far more than the pipe holds: the program stops reading long before
+    // the end, and the write meets a closed pipe.
+    running->write_script("wait 1\n" + std::string(1 << 20, 'c'));
     EXPECT_EQ(running->wait(10), SCRIPT_ERROR);
 }
 

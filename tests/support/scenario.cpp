@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -156,8 +157,25 @@ Scenario::Running::~Running() {
     if (!m_done) wait(5);
 }
 
+// The program may have stopped reading (what some tests check): the write
+// then fails with EPIPE, and the SIGPIPE it raises is held and taken back,
+// so that it does not end the test program.
 void Scenario::Running::write_script(const std::string& lines) {
-    if (m_fd >= 0 && ::write(m_fd, lines.data(), lines.size()) < 0) close_script();
+    if (m_fd < 0) return;
+    sigset_t pipe_signal, before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+    const ssize_t written = ::write(m_fd, lines.data(), lines.size());
+    // Raised for a write cut short too, not only for one that wrote nothing.
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE)) {
+        const timespec none{};
+        sigtimedwait(&pipe_signal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (written < 0) close_script();
 }
 
 void Scenario::Running::close_script() {

@@ -120,6 +120,38 @@ TEST_F(EditWipe, TypedTextIsWipedFromEveryBufferTheFieldGivesUp) {
     EXPECT_EQ(g_found.load(), 0) << "blocks given back to the heap held the password";
 }
 
+// The unlock prompt's own field: no ES_AUTOHSCROLL, so a character that no
+// longer fits is refused; 120 pixels wide, as the prompt's 80 dialog units.
+// Passwords short enough to live inside a string object (and so inside the
+// window's own block) and long ones, typed past what fits, then the field
+// gone: no block given back to the heap holds any of them.
+class PromptField : public RuntimeTest {};
+
+TEST_F(PromptField, NoPasswordTypedIntoItIsLeftBehind) {
+    const char* const secrets[] = {"Kq5sWz", "Wx8pass3Z", "Jv2Secretpassword4Ty"};
+    for (const char* secret : secrets) {
+        SCOPED_TRACE(secret);
+        HWND parent = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, 0, 0, instance(), nullptr);
+        HWND field = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_PASSWORD, 10,
+                                    10, 120, 22, parent, HMENU(7), instance(), nullptr);
+        ASSERT_TRUE(field);
+        g_needle = secret;
+        g_found = 0;
+        g_armed = true;
+        // Until the field is full: the last characters are refused.
+        for (int i = 0; i < 4; ++i)
+            for (const char* c = secret; *c; ++c) SendMessage(field, WM_CHAR, WPARAM(BYTE(*c)), 0);
+        char got[64] = {};
+        GetWindowText(field, got, sizeof got);
+        EXPECT_EQ(std::strncmp(got, secret, std::strlen(secret)), 0) << "the field did not take the text";
+        EXPECT_LT(std::strlen(got), 4 * std::strlen(secret)) << "nothing was refused: the field never filled";
+        SecureZeroMemory(got, sizeof got);
+        DestroyWindow(parent);
+        g_armed = false;
+        EXPECT_EQ(g_found.load(), 0) << "blocks given back to the heap held the password";
+    }
+}
+
 // The check itself: a block that held the needle is found.
 TEST_F(EditWipe, TheCheckFindsAFreedCopy) {
     g_armed = true;
