@@ -117,6 +117,37 @@ TEST(BlankScreen, AProtectedSaverAsksForThePasswordOfItsOwnSection) {
     EXPECT_FALSE(child(*waiting, IDC_PROMPTEDIT)["enabled"]);
 }
 
+// The tick count wraps after 2^32 ms (49.7 days): a wait after a wrong
+// password that runs across it still ends to the millisecond, and the
+// prompt counts it down. The Blank Screen saver has no timer, so the clock
+// can be moved on by weeks at once.
+TEST(BlankScreen, TheWaitAfterAWrongPasswordHoldsAcrossTheTickCountsWrap) {
+    BlankScenario s;
+    s.write_ini(SECTION + "PWProtected=1\n\n[ScreenSaver]\nPassword=" + scenario::stored_password("secret") + "\n");
+    // The notice closes 500 ms before the wrap; the wait of 1 s ends 500 ms
+    // after it.
+    auto r = s.run({"/s"}, "wait 4294966796\nkey a\ntype wrong\nkey Enter\nkey Enter\ndump closed.json\n"
+                           "wait 100\nkey a\ndump before.json\nwait 899\ndump early.json\nwait 1\ndump due.json\n"
+                           "type secret\nkey Enter\n");
+    EXPECT_EQ(r.exit_code, CLOSED) << r.err;
+    const json closed = s.dump("closed.json"), due = s.dump("due.json");
+    EXPECT_EQ(closed["time_ms"].get<int64_t>(), 4294966796LL);
+    // Before the wrap, and 1 ms before the end after it.
+    for (const char* name : {"before.json", "early.json"}) {
+        const json early = s.dump(name);
+        const json* waiting = titled(early, "Blank Screen");
+        ASSERT_TRUE(waiting) << name << ": a key during the wait opened no prompt";
+        EXPECT_FALSE(child(*waiting, IDC_PROMPTEDIT)["enabled"]) << name << ": the field took a password in the wait";
+        EXPECT_EQ(child(*waiting, IDC_PROMPTTEXT)["text"],
+                  "The password was incorrect.  You can type it again in 1 second.")
+            << name;
+    }
+    const json* ready = titled(due, "Blank Screen");
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(child(*ready, IDC_PROMPTEDIT)["enabled"]) << "the wait did not end across the wrap";
+    EXPECT_EQ(due["time_ms"].get<int64_t>() - closed["time_ms"].get<int64_t>(), 1000);
+}
+
 TEST(BlankScreenSetup, ShowsThePasswordOptionsAndOkStoresTheFlagInItsSection) {
     BlankScenario s;
     auto r = s.run({"/c"},
