@@ -68,6 +68,26 @@ TEST_F(WatchOnBus, AnInhibitKeepsTheSaverAwayUntilItEnds) {
     }
 }
 
+// Two programs inhibit: the end of one leaves the other's holding, each
+// with a cookie of its own, and the saver comes only once both have ended.
+TEST_F(WatchOnBus, TwoInhibitsHoldUntilBothHaveEnded) {
+    write_settings("1", "1");
+    start_watch(m_bus->address());
+    auto player = client();
+    auto browser = client();
+    ASSERT_TRUE(player->ok() && browser->ok());
+    const std::optional<uint32_t> first = player->inhibit("a video player", "playing a film");
+    const std::optional<uint32_t> second = browser->inhibit("a browser", "a video call");
+    ASSERT_TRUE(first && second) << watch_errors();
+    EXPECT_NE(*first, *second) << "two inhibits were given one cookie";
+    EXPECT_TRUE(no_saver_for(2s)) << "the saver started while inhibited twice";
+    EXPECT_TRUE(player->uninhibit(*first));
+    EXPECT_TRUE(no_saver_for(3s)) << "the saver started while the second inhibit held";
+    EXPECT_EQ(player->get_active(), false);
+    browser.reset();  // leaves the bus
+    EXPECT_GT(wait_for_saver(4s), 0) << "no saver once both inhibits had ended: " << watch_errors();
+}
+
 TEST_F(WatchOnBus, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
     std::unique_ptr<ScreenSaverClient> c;
     const pid_t saver = set_active_on("2", c);
