@@ -155,7 +155,7 @@ static void ShowTryWait(HWND hDlg) {
     char szFormat[128];
     char szText[160];
     DWORD dwLeft = dwNextTry - GetTickCount();
-    int nSeconds = (int)((dwLeft + 999) / 1000);
+    LONG lSeconds = (LONG)((dwLeft + 999) / 1000);
 
     if (!bPromptWaiting) {
         bPromptWaiting = TRUE;
@@ -168,10 +168,10 @@ static void ShowTryWait(HWND hDlg) {
         SetFocus(GetDlgItem(hDlg, IDC_PROMPTTEXT));
     }
     szFormat[0] = '\0';
-    LoadString(hInst, nSeconds == 1 ? IDS_TRYWAITONE : IDS_TRYWAIT, szFormat, sizeof(szFormat));
-    wsprintf(szText, szFormat, nSeconds);
+    LoadString(hInst, lSeconds == 1 ? IDS_TRYWAITONE : IDS_TRYWAIT, szFormat, sizeof(szFormat));
+    wsprintf(szText, szFormat, lSeconds);
     SetDlgItemText(hDlg, IDC_PROMPTTEXT, szText);
-    SetTimer(hDlg, ID_PROMPTWAIT, (UINT)(dwLeft - (DWORD)(nSeconds - 1) * 1000), NULL);
+    SetTimer(hDlg, ID_PROMPTWAIT, (UINT)(dwLeft - (DWORD)(lSeconds - 1) * 1000), NULL);
 }
 
 /* The wait is over: the prompt's own text, and its field takes the password. */

@@ -175,6 +175,34 @@ TEST(LockerGuesses, TheWaitAndTheCountGoOnFromTheLock) {
     EXPECT_EQ(channel.verdicts(), std::vector<std::string>{"wrong_password"});
 }
 
+// The largest values taken: 32767 wrong passwords so far and a day to
+// wait. Nothing is said, the prompt shows the day's wait, and the next
+// wrong password waits the most there is, 30 s.
+TEST(LockerVariables, TheLargestValuesAreTaken) {
+    Scenario s;
+    s.write_ini(protected_ini(PROGRAMS[0]));
+    Channel channel;
+    ASSERT_TRUE(channel.ok());
+    const auto env =
+        locked(s, channel, {{rt::lock::TRIES_VARIABLE, "32767"}, {rt::lock::WAIT_VARIABLE, "86400000"}});
+    const auto r = s.run({"/s"},
+                         "wait 100\nkey a\ndump day.json\nwait 86399900\ntype wrong\nkey Enter\nkey Enter\n"
+                         "dump closed.json\nwait 29999\nkey a\ndump early.json\nwait 1\ndump due.json\n",
+                         "640x480", env);
+    ASSERT_EQ(r.exit_code, STILL_RUNNING) << r.err;
+    EXPECT_EQ(r.err.find("passed over"), std::string::npos) << r.err;
+    const auto field = [](const json& dump) {
+        const auto prompts = windows_of(dump, "#32770");
+        return prompts.empty() ? json() : scenario::child(prompts[0], IDC_PROMPTEDIT);
+    };
+    const json day = s.dump("day.json");
+    EXPECT_EQ(field(day)["enabled"], false);
+    EXPECT_EQ(scenario::child(windows_of(day, "#32770").at(0), IDC_PROMPTTEXT)["text"],
+              "The password was incorrect.  You can type it again in 86400 seconds.");
+    EXPECT_EQ(field(s.dump("early.json"))["enabled"], false) << "the wait after the next wrong password was under 30 s";
+    EXPECT_EQ(field(s.dump("due.json"))["enabled"], true) << "the wait after the next wrong password was over 30 s";
+}
+
 // Values that cannot be the locker's are said in one line each and passed
 // over: the saver then runs as one that no locker started (or, for a bad
 // count or wait, with a locker but no wait).
@@ -194,6 +222,13 @@ TEST(LockerVariables, BadValuesAreSaidAndPassedOver) {
         {{{fd, "999"}}, "brivel: BRIVEL_LOCK_FD=999 is not the locker's socket; passed over"},
         {{{tries, "four"}, {wait, "5000"}}, "brivel: BRIVEL_LOCK_TRIES=four is not a number from 0 to 32767; passed over"},
         {{{tries, "4"}, {wait, "5s"}}, "brivel: BRIVEL_LOCK_WAIT=5s is not a number from 0 to 86400000; passed over"},
+        // The first value past each largest one.
+        {{{fd, "1048577"}}, "brivel: BRIVEL_LOCK_FD=1048577 is not a number from 0 to 1048576; passed over"},
+        {{{tries, "32768"}, {wait, "5000"}}, "brivel: BRIVEL_LOCK_TRIES=32768 is not a number from 0 to 32767; passed over"},
+        {{{tries, "4"}, {wait, "86400001"}},
+         "brivel: BRIVEL_LOCK_WAIT=86400001 is not a number from 0 to 86400000; passed over"},
+        {{{tries, "4"}, {wait, "18446744073709551616"}},
+         "brivel: BRIVEL_LOCK_WAIT=18446744073709551616 is not a number from 0 to 86400000; passed over"},
     };
     for (const Bad& bad : bads) {
         Scenario s;

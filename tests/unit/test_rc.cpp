@@ -176,7 +176,7 @@ TEST(BouncerResources, StringTableHoldsTheTextsInBlocks63And64) {
     EXPECT_EQ(b[2],
               "The value for New Password is empty. A password-protected screen saver needs a password.\n\nType a "
               "new password, or choose Cancel.");
-    EXPECT_EQ(b[3], "The password was incorrect.  You can type it again in %d seconds.");
+    EXPECT_EQ(b[3], "The password was incorrect.  You can type it again in %ld seconds.");
     EXPECT_EQ(b[4], "The password was incorrect.  You can type it again in 1 second.");
     for (int slot = 5; slot < 16; ++slot) EXPECT_EQ(b[size_t(slot)], "") << "string " << 1008 + slot;
 }
