@@ -29,6 +29,40 @@ void Compositor::mark(const Rect& r) {
     }
 }
 
+void Compositor::show_outline(const Rect& r, int width) {
+    if (m_outline == r && m_outline_width == width) return;
+    mark_outline();
+    m_outline = r;
+    m_outline_width = std::max(width, 1);
+    mark_outline();
+}
+
+void Compositor::hide_outline() {
+    mark_outline();
+    m_outline.reset();
+}
+
+void Compositor::mark_outline() {
+    if (!m_outline) return;
+    const Rect& r = *m_outline;
+    const int w = std::min({m_outline_width, r.width(), r.height()});
+    mark({r.left, r.top, r.right, r.top + w});
+    mark({r.left, r.bottom - w, r.right, r.bottom});
+    mark({r.left, r.top, r.left + w, r.bottom});
+    mark({r.right - w, r.top, r.right, r.bottom});
+}
+
+void Compositor::draw_outline(Canvas& screen, const Rect& area) const {
+    if (!m_outline) return;
+    // The rings of the band are disjoint, and so are the dirty areas: each
+    // pixel is inverted once.
+    for (int i = 0; i < m_outline_width; ++i) {
+        const Rect ring{m_outline->left + i, m_outline->top + i, m_outline->right - i, m_outline->bottom - i};
+        if (ring.empty()) break;
+        screen.invert_dotted_frame(ring, area);
+    }
+}
+
 bool Compositor::collect(const WindowManager& windows, const Rect& screen) {
     // Reuses the entries (and their titles' storage) of the last round, so
     // that an unchanged arrangement costs no allocation.
@@ -73,7 +107,12 @@ void Compositor::compose_and_present(const WindowManager& windows, Display& disp
     // A window that comes to cover the screen draws into it from here on:
     // shared before composing, its pixels are copied into the screen once
     // rather than composed and then copied again.
-    if (m_presentation == Presentation::composed) share_screen(windows, display);
+    // The outline is drawn over the screen, which a window's own pixels
+    // must not be then.
+    if (m_outline)
+        unshare_screen(windows, display);
+    else if (m_presentation == Presentation::composed)
+        share_screen(windows, display);
     if (!m_dirty.empty()) {
         if (m_presentation == Presentation::composed)
             compose(windows, display);
@@ -140,6 +179,7 @@ void Compositor::compose(const WindowManager& windows, Display& display) {
             screen.copy_from(*w.surface, {part.left - w.rect.left, part.top - w.rect.top}, {part.left, part.top},
                              part.width(), part.height(), part);
         }
+        draw_outline(screen, area);
         presented.push_back(area);
     }
     if (!presented.empty()) display.present(presented);

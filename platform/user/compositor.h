@@ -17,6 +17,14 @@
 // and composing it costs nothing. Before anything could change that (a new
 // arrangement, a display that replaces its screen), each window gets its
 // own surface back, with its pixels.
+//
+// Over everything the compositor can show an outline: a band just inside a
+// screen rectangle whose pixels are inverted in a halftone (every other
+// pixel), the way a window being moved is shown. It belongs to the screen
+// and to no window: composing a part of the screen inverts the outline's
+// pixels there afresh, so putting it away or moving it leaves no trace.
+// While it is up, no window draws straight into the screen. Only a composed
+// screen shows it; windows of the desktop's own have no screen to show it on.
 #pragma once
 
 #include <windows.h>
@@ -40,6 +48,13 @@ public:
     void set_desktop(Pixel colour) { m_desktop = colour; }
     // Gives a window that draws into the screen a surface of its own again.
     void unshare_screen(const WindowManager& windows, Display& display);
+    // Shows the outline `width` pixels thick just inside `screen_rect`, in
+    // place of any shown before; hide_outline() puts it away.
+    void show_outline(const Rect& screen_rect, int width);
+    void hide_outline();
+    // The screen is composed here (not handed out window by window), so an
+    // outline shows: true until a display has answered otherwise.
+    bool composes_screen() const { return m_presentation.value_or(Presentation::composed) == Presentation::composed; }
 
 private:
     static constexpr size_t MAX_RECTS = 16;
@@ -49,6 +64,8 @@ private:
     void compose(const WindowManager& windows, Display& display);
     void present_windows(Display& display);
     void share_screen(const WindowManager& windows, Display& display);
+    void mark_outline();
+    void draw_outline(Canvas& screen, const Rect& area) const;
 
     std::vector<Rect> m_dirty;
     Pixel m_desktop = 0;
@@ -59,6 +76,8 @@ private:
     bool m_covered = false;
     std::optional<Presentation> m_presentation;  // empty until the first arrangement
     std::vector<Rect> m_parts;                   // scratch for present_windows()
+    std::optional<Rect> m_outline;               // the outline's outer edge, while shown
+    int m_outline_width = 0;
 };
 
 }  // namespace rt

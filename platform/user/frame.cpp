@@ -111,11 +111,10 @@ void paint_frame(User& rt, HWND hwnd, std::optional<bool> force_active) {
     const Pixel black = sys_pixel(COLOR_WINDOWFRAME);
     if (l.modal) {
         // The double frame: a black line outside and inside, and between
-        // them a raised grey band.
-        const Pixel band = sys_pixel(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+        // them a band in the caption's colour, so that it too shows whether
+        // the window is active.
+        const Pixel band = sys_pixel(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
         for (int i = 1; i < l.frame - 1; ++i) ring(i, band, band);
-        ring(1, sys_pixel(COLOR_BTNHIGHLIGHT), band);
-        ring(l.frame - 2, l.frame > 3 ? band : sys_pixel(COLOR_BTNHIGHLIGHT), sys_pixel(COLOR_BTNSHADOW));
         ring(0, black, black);
         ring(l.frame - 1, black, black);
     } else if (l.frame > 0) {

@@ -81,8 +81,10 @@ private:
 };
 
 std::vector<UINT> g_syscommands;
+std::vector<LPARAM> g_moves;  // the WM_MOVE's of any window
 
 LRESULT CALLBACK DesktopTestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_MOVE) g_moves.push_back(lParam);
     if (msg == WM_SYSCOMMAND) {
         g_syscommands.push_back(wParam);
         return 0;
@@ -238,6 +240,28 @@ TEST_F(DesktopWindows, AWindowCoveringTheScreenIsComposedAndTheWindowsComeBackAf
     EXPECT_FALSE(m_display->arrangements[0].covered);
     EXPECT_TRUE(m_display->composed.empty());
     EXPECT_EQ(shown_of(dialog), (Rect{0, 0, 150, 120})) << "the window was not shown whole again";
+}
+
+// With no screen to draw a move's outline on, the window itself follows
+// the arrow keys.
+TEST_F(DesktopWindows, AMovedWindowFollowsTheKeysItself) {
+    HWND w = make("Window", 100, 100, 200, 100);
+    settle();
+    m_display->forget();
+    g_moves.clear();
+    for (uint16_t vk : {VK_RIGHT, VK_RIGHT, VK_RETURN})
+        for (auto kind : {rt::InputEvent::Kind::key_down, rt::InputEvent::Kind::key_up}) {
+            rt::InputEvent e;
+            e.kind = kind;
+            e.vk = vk;
+            runtime().user().deliver(e);
+        }
+    DefWindowProc(w, WM_SYSCOMMAND, SC_MOVE, 0);
+    settle();
+    EXPECT_EQ(g_moves, (std::vector<LPARAM>{MAKELONG(108, 100), MAKELONG(116, 100)}));
+    EXPECT_TRUE(m_display->composed.empty()) << "an outline was composed";
+    ASSERT_FALSE(m_display->arrangements.empty());
+    EXPECT_EQ(m_display->arrangements.back().windows[0].rect, (Rect{116, 100, 316, 200}));
 }
 
 TEST_F(DesktopWindows, TheMouseCaptureIsPassedOn) {

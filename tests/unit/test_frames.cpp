@@ -474,25 +474,36 @@ TEST_F(Frames, TheCaptionShowsWhetherTheWindowIsActive) {
     EXPECT_EQ(screen_at(bx, by), sys(COLOR_INACTIVECAPTION));
 }
 
-TEST_F(Frames, TheModalFrameIsADoubleFrameWithARaisedBand) {
+TEST_F(Frames, TheModalFramesBandTakesTheCaptionsColour) {
     HWND w = make(100, 100, 200, 120);
     const rt::Rect in = rt::WindowManager::frame_insets(DIALOG_STYLE, WS_EX_DLGMODALFRAME);
     const int f = in.left;
     ASSERT_EQ(f, 4);
-    const int y = 170;  // down the left side, then up the right side
-    EXPECT_EQ(screen_at(100, y), sys(COLOR_WINDOWFRAME));
-    EXPECT_EQ(screen_at(101, y), sys(COLOR_BTNHIGHLIGHT));
-    EXPECT_EQ(screen_at(102, y), sys(COLOR_ACTIVEBORDER));
-    EXPECT_EQ(screen_at(103, y), sys(COLOR_WINDOWFRAME));
-    EXPECT_EQ(screen_at(299, y), sys(COLOR_WINDOWFRAME));
-    EXPECT_EQ(screen_at(298, y), sys(COLOR_ACTIVEBORDER));
-    EXPECT_EQ(screen_at(297, y), sys(COLOR_BTNSHADOW));
-    EXPECT_EQ(screen_at(296, y), sys(COLOR_WINDOWFRAME));
+    ASSERT_NE(sys(COLOR_ACTIVECAPTION), sys(COLOR_INACTIVECAPTION));
+    // Across the left side, the right side and the bottom: black, the band
+    // two pixels wide, black.
+    auto expect_frame = [&](rt::Pixel band, const char* when) {
+        const int y = 170, x = 200;
+        const rt::Pixel black = sys(COLOR_WINDOWFRAME);
+        const std::vector<rt::Pixel> want{black, band, band, black};
+        for (int i = 0; i < f; ++i) {
+            EXPECT_EQ(screen_at(100 + i, y), want[i]) << when << ", left " << i;
+            EXPECT_EQ(screen_at(299 - i, y), want[i]) << when << ", right " << i;
+            EXPECT_EQ(screen_at(x, 219 - i), want[i]) << when << ", bottom " << i;
+            EXPECT_EQ(screen_at(x, 100 + i), want[i]) << when << ", top " << i;
+        }
+    };
+    expect_frame(sys(COLOR_ACTIVECAPTION), "active");
+    HWND other = make(400, 300, 150, 100, "Other");
+    ASSERT_EQ(GetActiveWindow(), other);
+    expect_frame(sys(COLOR_INACTIVECAPTION), "inactive");
+    SetActiveWindow(w);
+    expect_frame(sys(COLOR_ACTIVECAPTION), "active again");
+
     // The caption's underline, and the system-menu box beside the title.
     EXPECT_EQ(screen_at(200, 100 + in.top - 1), sys(COLOR_WINDOWFRAME));
     EXPECT_EQ(screen_at(100 + f + 1, 100 + f + 1), sys(COLOR_BTNFACE));
     EXPECT_EQ(screen_at(100 + in.top - 1, 100 + f + 2), sys(COLOR_WINDOWFRAME)) << "the line right of the box";
-    (void)w;
 }
 
 TEST_F(Frames, AltSpaceOpensTheSystemMenuAndEnterOnCloseClosesTheWindow) {
