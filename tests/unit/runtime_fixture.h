@@ -40,6 +40,17 @@ protected:
         }
     }
 
+    // The pointer moved to screen (x, y), then a press and a release of the
+    // left button there, each input dispatched before the next.
+    void click(int x, int y) {
+        for (const rt::InputEvent& e :
+             {rt::InputEvent{rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, x, y},
+              rt::InputEvent{rt::InputEvent::Kind::button_down}, rt::InputEvent{rt::InputEvent::Kind::button_up}}) {
+            m_runtime->user().deliver(e);
+            pump();
+        }
+    }
+
 private:
     std::filesystem::path m_windir;
     std::unique_ptr<rt::Runtime> m_runtime;

@@ -21,17 +21,7 @@ struct SecondPress {
     bool double_click;
 };
 
-class DoubleClick : public RuntimeTest, public ::testing::WithParamInterface<SecondPress> {
-protected:
-    void click(int x, int y) {
-        for (const rt::InputEvent& e :
-             {rt::InputEvent{rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, x, y},
-              rt::InputEvent{rt::InputEvent::Kind::button_down}, rt::InputEvent{rt::InputEvent::Kind::button_up}}) {
-            runtime().user().deliver(e);
-            pump();
-        }
-    }
-};
+class DoubleClick : public RuntimeTest, public ::testing::WithParamInterface<SecondPress> {};
 
 TEST_P(DoubleClick, OnlyNearTheFirstPress) {
     WNDCLASS wc{};

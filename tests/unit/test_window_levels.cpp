@@ -59,14 +59,6 @@ protected:
         runtime().user().flush();
         return runtime().display().screen().at(x, y);
     }
-    void click(int x, int y) {
-        for (const rt::InputEvent& e :
-             {rt::InputEvent{rt::InputEvent::Kind::mouse_move, 0, 0, false, rt::MouseButton::left, x, y},
-              rt::InputEvent{rt::InputEvent::Kind::button_down}, rt::InputEvent{rt::InputEvent::Kind::button_up}}) {
-            runtime().user().deliver(e);
-            pump();
-        }
-    }
 
     HWND m_top = 0, m_child = 0, m_grand = 0;
 };
