@@ -27,6 +27,8 @@ inline constexpr const char* SAVER_WINDOW = "XSCREENSAVER_WINDOW";
 // unset, the library looks for the user's bus in XDG_RUNTIME_DIR and
 // otherwise starts a bus of its own for the X display.
 inline constexpr const char* SESSION_BUS = "DBUS_SESSION_BUS_ADDRESS";
+// The Compose table Xlib's input method reads in place of the locale's.
+inline constexpr const char* COMPOSE_FILE = "XCOMPOSEFILE";
 
 // The runtime's own: "sdl", "wayland" or "headless".
 inline constexpr const char* DISPLAY_CHOICE = "BRIVEL_DISPLAY";

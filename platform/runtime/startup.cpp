@@ -7,6 +7,7 @@
 #include "kernel/process_guard.h"
 #include "kernel/say.h"
 #include "kernel/utf8_to_cp1252.h"
+#include "runtime/compose_table.h"
 #include "runtime/open_display.h"
 #include "runtime/runtime.h"
 #include "runtime/session_bus.h"
@@ -84,15 +85,20 @@ int run_program(int argc, char** argv) {
     install_fatal_error_handler();
     // Before SDL starts, and before any child could be started.
     forgo_an_autolaunched_session_bus();
-    std::unique_ptr<Display> display = open_display();
+    std::vector<char> line = command_line(argc, argv);
+    const bool saver = counts_as_the_displays_saver({line.data(), line.size()});
+    std::unique_ptr<Display> display;
+    {
+        const ComposeTableLeftOut covering(saver);
+        display = open_display();
+    }
     if (!display) return TASK_INIT_FAILED;
     Runtime runtime(std::move(display), g_module_image);
-    std::vector<char> line = command_line(argc, argv);
     // A second saver on the display is told of the first (the shell then
     // ends at once); nothing else takes part in the count.
     std::optional<InstanceLock> lock;
     HINSTANCE previous = 0;
-    if (counts_as_the_displays_saver({line.data(), line.size()})) {
+    if (saver) {
         const std::string name = runtime.display().display_name();
         lock.emplace(name);
         if (lock->other_running()) {

@@ -289,6 +289,26 @@ TEST_F(ConfigureOnXvfb, AUserProtectsTheSaverAndUnlocksItWithThePasswordSet) {
     EXPECT_TRUE(end->exited && end->code == 0) << end->describe() << "; the program said: " << saver_errors();
 }
 
+// The configure dialog's edit controls take the user's Compose table: a
+// dead key and a letter type one accented letter (code page 1252's).
+TEST_F(ConfigureOnXvfb, ADeadKeyComposesInThePasswordItsEditControlsTake) {
+    ASSERT_TRUE(both_dialogs());
+    for (int field = 0; field < 2; ++field) {
+        xdotool({"type", "--delay", "20", "s"});
+        xdotool({"key", "dead_acute"});
+        xdotool({"type", "--delay", "20", "e"});
+        xdotool({"key", field == 0 ? "Tab" : "Return"});
+    }
+    ASSERT_EQ(wait_for_windows(1).size(), 1u) << "the change-password dialog did not close; " << saver_errors();
+    const Box ok = control_box(m_layout.configure, "Brivel Saver", ID_OK);
+    click(ok.cx(), ok.cy());
+    const std::optional<Exit> end = m_saver->wait_exit(8s);
+    ASSERT_TRUE(end) << "OK did not end the configure dialog";
+    const std::string ini = file_text(m_dir.path() / "windows" / "control.ini");
+    EXPECT_NE(ini.find("Password=" + converted_password("s\xe9") + "\n"), std::string::npos)
+        << "the dead key did not compose: " << ini;
+}
+
 TEST_F(ConfigureOnXvfb, ADialogMovesByItsCaptionAndFollowsTheFocusOfTheDesktop) {
     start_program("/c");
     std::vector<XWindowInfo> shown = wait_for_windows(1);

@@ -98,5 +98,50 @@ TEST_F(ScreenSurfaceOnDummyVideo, ANewWindowSurfaceIsAnnouncedBeforeTheOldGoesAn
     EXPECT_TRUE(surface.present_whole());
 }
 
+// The window's exposures queued so far, by window.
+std::vector<Uint32> queued_exposures() {
+    std::vector<Uint32> windows;
+    SDL_Event events[32];
+    const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i)
+        if (events[i].window.event == SDL_WINDOWEVENT_EXPOSED) windows.push_back(events[i].window.windowID);
+    return windows;
+}
+
+void queue_window_event(Uint32 window, Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window;
+    e.window.event = what;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+TEST_F(ScreenSurfaceOnDummyVideo, AWholePictureMendsTheExposuresReportedBeforeIt) {
+    ScreenSurface surface(64, 48);
+    ASSERT_TRUE(surface.bind(m_window).ok());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const Uint32 own = SDL_GetWindowID(m_window);
+    // The Expose of the window's mapping, and one of another window.
+    queue_window_event(own, SDL_WINDOWEVENT_EXPOSED);
+    queue_window_event(own + 1, SDL_WINDOWEVENT_EXPOSED);
+    queue_window_event(own, SDL_WINDOWEVENT_FOCUS_GAINED);
+
+    ASSERT_TRUE(surface.present_whole());
+    EXPECT_EQ(queued_exposures(), std::vector<Uint32>{own + 1});
+    // The other events stay, in their order.
+    SDL_Event e;
+    ASSERT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT), 1);
+    EXPECT_EQ(e.window.windowID, own + 1);
+    ASSERT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT), 1);
+    EXPECT_EQ(e.window.event, SDL_WINDOWEVENT_FOCUS_GAINED);
+
+    // A loss reported after the picture is the next picture's to mend.
+    queue_window_event(own, SDL_WINDOWEVENT_EXPOSED);
+    const Rect dirty[] = {{1, 1, 3, 3}};
+    EXPECT_TRUE(surface.present(dirty));
+    EXPECT_EQ(queued_exposures(), std::vector<Uint32>{own});
+}
+
 }  // namespace
 }  // namespace rt

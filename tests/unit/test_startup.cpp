@@ -5,6 +5,8 @@
 // run with its code.
 #include "runtime/startup.h"
 
+#include "runtime/compose_table.h"
+
 #include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,33 @@ TEST(Startup, AScriptThatEndsUnderTheProgramGivesItsCodeBack) {
     }
     std::set_terminate(before);
     std::filesystem::remove_all(dir);
+}
+
+// A program that covers the screen opens its display with an empty Compose
+// table; afterwards, and in every other program, XCOMPOSEFILE is the user's.
+TEST(Startup, OnlyACoveringProgramOpensItsDisplayWithoutTheComposeTable) {
+    const struct {
+        bool covering;
+        const char* users;  // nullptr: unset
+        const char* while_opening;
+    } cases[] = {
+        {true, nullptr, "/dev/null"},
+        {true, "/home/u/.XCompose", "/dev/null"},
+        {true, "", "/dev/null"},
+        {false, nullptr, nullptr},
+        {false, "/home/u/.XCompose", "/home/u/.XCompose"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.covering ? "covering" : "not covering") + ", " + (c.users ? c.users : "unset"));
+        ScopedEnvironment env("XCOMPOSEFILE", c.users);
+        {
+            const rt::ComposeTableLeftOut opening(c.covering);
+            const char* now = std::getenv("XCOMPOSEFILE");
+            EXPECT_STREQ(now, c.while_opening);
+        }
+        const char* after = std::getenv("XCOMPOSEFILE");
+        EXPECT_STREQ(after, c.users);
+    }
 }
 
 }  // namespace

@@ -94,8 +94,22 @@ bool ScreenSurface::present(std::span<const Rect> dirty) {
     return update(m_rects);
 }
 
+void ScreenSurface::forget_exposes_so_far() {
+    // Every event the server has sent is read first: an exposure it
+    // reported before it gets the whole picture is mended by the picture.
+    SDL_PumpEvents();
+    Uint32 id = SDL_GetWindowID(m_window);
+    SDL_FilterEvents(
+        [](void* window, SDL_Event* e) -> int {
+            return e->type != SDL_WINDOWEVENT || e->window.event != SDL_WINDOWEVENT_EXPOSED ||
+                   e->window.windowID != *static_cast<Uint32*>(window);
+        },
+        &id);
+}
+
 bool ScreenSurface::present_whole() {
     if (m_window && m_surface) {
+        forget_exposes_so_far();
         m_whole_due = SDL_UpdateWindowSurface(m_window) != 0;
         return !m_whole_due;
     }
@@ -108,6 +122,7 @@ bool ScreenSurface::present_whole() {
     if (target->w != m_screen.width() || target->h != m_screen.height())
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     copy_to_surface(m_screen.bounds(), target, covered);
+    forget_exposes_so_far();
     m_whole_due = SDL_UpdateWindowSurface(m_window) != 0;
     return !m_whole_due;
 }

@@ -45,7 +45,10 @@ public:
     // Shows the rectangles of the canvas; true when a picture reached the
     // screen.
     bool present(std::span<const Rect> dirty);
-    // Shows the whole canvas; true when it reached the screen.
+    // Shows the whole canvas; true when it reached the screen. The window's
+    // exposures that SDL has queued or the server has sent before it are
+    // dropped: the whole picture mends them (a window that was just mapped
+    // would otherwise be shown whole twice, once for its Expose).
     bool present_whole();
     // What the window showed was lost (exposed): it is shown whole at the
     // next present_whole().
@@ -63,6 +66,7 @@ private:
     // canvas's own; false where they are not. SDL's surface that changed
     // is viewed anew, black.
     bool view_surface();
+    void forget_exposes_so_far();
     // Copies the part `r` of the canvas to the window surface `target` and
     // notes the rectangle it covered there; false when nothing was copied.
     bool copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& covered);
