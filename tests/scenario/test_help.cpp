@@ -81,7 +81,7 @@ TEST_P(HelpFromChangePassword, OpensTheHelpWindowOnThePasswordTopic) {
     EXPECT_EQ(help["help"]["file"], "control.hlp");
     EXPECT_EQ(help["help"]["context"], 9000);
     EXPECT_EQ(help["help"]["title"], "Screen-Saver Password");
-    EXPECT_EQ(help["text"], "Brivel Help - CONTROL.HLP");
+    EXPECT_EQ(help["text"], "Screen Saver Help") << "the help file's own title";
     EXPECT_EQ(help["owner"], 0);
     EXPECT_EQ(d["windows"][0]["hwnd"], help["hwnd"]) << "Help comes to the front";
     EXPECT_EQ(d["active"], help["hwnd"]);
@@ -135,7 +135,7 @@ TEST(HelpFromChangePassword, TheHelpWindowWorksWhileTheDialogWaits) {
             changed += top.at(x, y) != down.at(x, y);
         }
     EXPECT_GT(white, area * 3 / 4);
-    EXPECT_NE(top.at((left + right) / 2, caption_y), 0xFFFFFF) << "the caption bar";
+    EXPECT_NE(top.at(left + 25, caption_y), 0xFFFFFF) << "the caption bar";
     EXPECT_GT(changed, 500) << "Page Down scrolled the page";
     for (int x = left; x < right; ++x) ASSERT_EQ(top.at(x, caption_y), down.at(x, caption_y)) << "the caption stays";
     const json* dlg = titled(up, "#32770", "Change Password");
