@@ -10,7 +10,7 @@ namespace rt {
 
 namespace {
 
-constexpr int MARGIN = 8;          // around the title, and left and right of the text
+constexpr int MARGIN = HELP_MARGIN;
 constexpr int BULLET_INDENT = 16;  // a list item's text, right of its bullet
 constexpr UINT TEXT_FORMAT = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
 constexpr const char* BULLET = "\x95";  // code page 1252's bullet

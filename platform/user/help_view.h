@@ -18,6 +18,7 @@
 namespace rt {
 
 constexpr COLORREF HELP_JUMP_COLOR = RGB(0, 128, 0);
+constexpr int HELP_MARGIN = 8;   // around the title and the text
 constexpr int HELP_BAR_GAP = 4;  // around and between the bar's buttons
 constexpr int HELP_BUTTON_WIDTH = 64;
 constexpr int HELP_BUTTON_HEIGHT = 22;

@@ -103,7 +103,8 @@ void go_back(HWND hwnd, HelpView& v) {
 }
 
 // Tab: the next jump on the page (`step` 1) or the one before (-1), round
-// from the last to the first; scrolled into sight.
+// from the last to the first; scrolled into sight with the page's margin
+// round it.
 void choose_jump(HWND hwnd, HelpView& v, int step) {
     const int n = int(v.page.paragraphs.size());
     int i = v.focus;
@@ -116,9 +117,9 @@ void choose_jump(HWND hwnd, HelpView& v, int step) {
     lay_out(hwnd, v);
     const Rect& r = v.rects[size_t(i)];
     if (r.top < v.scroll)
-        scroll_to(hwnd, v, r.top);
+        scroll_to(hwnd, v, r.top - HELP_MARGIN);
     else if (r.bottom > v.scroll + v.visible())
-        scroll_to(hwnd, v, r.bottom - v.visible());
+        scroll_to(hwnd, v, r.bottom + HELP_MARGIN - v.visible());
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
