@@ -133,7 +133,7 @@ void paint(HWND hwnd, HelpView& v) {
             RECT b = rect16(MARGIN, at.top, MARGIN + BULLET_INDENT, at.top + v.line);
             DrawText(dc, BULLET, 1, &b, DT_SINGLELINE | DT_NOPREFIX);
         }
-        if (int(i) == v.focus) {
+        if (int(i) == v.focus && GetFocus() == hwnd) {
             RECT f = rect16(at.left - 2, at.top - 1, at.right + 2, at.bottom + 1);
             DrawFocusRect(dc, &f);
         }

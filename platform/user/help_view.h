@@ -3,7 +3,8 @@
 // band they sit on, with a line under it), the topic's title in bold, both
 // staying put, and under them the text, wrapped to the window's width and
 // scrolled with the keys or the scroll bar. A jump is green and underlined;
-// the one the keyboard chose (Tab) has a dotted focus rectangle round it.
+// the one the keyboard chose (Tab) has a dotted focus rectangle round it
+// while the window has the keyboard.
 //
 // The layout is kept for the client size it was made for and made again
 // when the size or the page changes (laid_out false).

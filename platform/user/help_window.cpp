@@ -187,6 +187,11 @@ LRESULT CALLBACK help_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (v) v->laid_out = false;
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            // The chosen jump's mark shows only while the page has the keyboard.
+            if (v && v->focus >= 0) InvalidateRect(hwnd, nullptr, TRUE);
+            break;
         case WM_PAINT:
             if (!v) break;
             paint(hwnd, *v);

@@ -45,7 +45,8 @@ void register_help_class(WindowManager& windows);
 // The help window that is up, or 0.
 HWND find_help_window(User& rt);
 // Shows the page in the help window that is up, brought to the front, or
-// in a new one; the page it showed before is remembered for Back. Returns the window, or 0 when none could be made.
+// in a new one; the page it showed before is remembered for Back. Returns
+// the window, or 0 when none could be made.
 HWND show_help_page(User& rt, HelpPage page);
 // The page a help window shows; null for any other window.
 const HelpPage* help_page_of(const Window& w);

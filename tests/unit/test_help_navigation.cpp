@@ -179,6 +179,13 @@ TEST_F(HelpNavigation, TheJumpTabChoseIsMarkedAroundItsText) {
     key(VK_TAB);
     EXPECT_EQ(marks_left_of(found[0]), 0);
     EXPECT_GT(marks_left_of(found[1]), 3);
+    // Elsewhere with the keyboard, the page shows no mark; back, it does.
+    const HWND other = CreateWindow("Button", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, 0, 0, instance(), nullptr);
+    SetActiveWindow(other);
+    ASSERT_NE(GetFocus(), help);
+    EXPECT_EQ(marks_left_of(found[1]), 0);
+    SetActiveWindow(help);
+    EXPECT_GT(marks_left_of(found[1]), 3);
 }
 
 TEST_F(HelpNavigation, TabScrollsTheJumpItChoosesIntoSight) {
