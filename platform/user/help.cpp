@@ -15,7 +15,6 @@
 #include "user/help_lookup.h"
 #include "user/help_window.h"
 
-
 using rt::HelpPage;
 using rt::User;
 
@@ -41,18 +40,16 @@ HelpPage page_for(const std::string& file, UINT command, DWORD context) {
         return message_page(std::move(page), "Help File Not Found", "The help file " + file + " could not be found.",
                             "Help looks for it in the Windows directory, then among the files installed with the "
                             "system. Make sure that the file is there, and then try again.");
-    const rt::HelpFileResult read = rt::read_help_file(*path);
+    rt::HelpFileResult read = rt::read_help_file(*path);
     if (!read.file)
         return message_page(std::move(page), "Help File Damaged",
                             "The help file " + file + " cannot be read: " + read.error + ".");
-    const rt::HelpTopic* topic = command == HELP_CONTEXT ? read.file->find(context) : &read.file->topics.front();
+    auto source = std::make_shared<const rt::HelpFile>(std::move(*read.file));
+    const rt::HelpTopic* topic = command == HELP_CONTEXT ? source->find(context) : &source->topics.front();
     if (!topic)
         return message_page(std::move(page), "Topic Not Found",
                             "The topic " + std::to_string(context) + " does not exist in " + file + ".");
-    page.context = topic->context;
-    page.title = topic->title;
-    page.paragraphs = topic->paragraphs;
-    return page;
+    return rt::topic_page(file, std::move(source), *topic);
 }
 
 }  // namespace

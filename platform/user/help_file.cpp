@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace rt {
 
@@ -39,6 +41,14 @@ std::optional<DWORD> parse_context(std::string_view s) {
     return DWORD(v);
 }
 
+// "NUMBER TEXT": the context number (none when it is no number) and the
+// text after it.
+std::pair<std::optional<DWORD>, std::string_view> numbered(std::string_view args) {
+    size_t end = 0;
+    while (end < args.size() && !is_blank(args[end])) ++end;
+    return {parse_context(args.substr(0, end)), trim(args.substr(end))};
+}
+
 class Reader {
 public:
     // False, with the reason kept, at the first fault.
@@ -57,6 +67,7 @@ private:
 
     HelpFile m_file;
     std::set<DWORD> m_contexts;
+    std::vector<std::pair<size_t, DWORD>> m_jumps;  // each jump's line and topic, checked at the end
     size_t m_line = 0;
     bool m_started = false;  // "@help 1" seen
     bool m_open = false;     // the last paragraph of the topic takes more lines
@@ -104,10 +115,7 @@ bool Reader::directive(std::string_view name, std::string_view args) {
         return true;
     }
     if (name == "topic") {
-        size_t end = 0;
-        while (end < args.size() && !is_blank(args[end])) ++end;
-        const std::optional<DWORD> context = parse_context(args.substr(0, end));
-        const std::string_view title = trim(args.substr(end));
+        const auto [context, title] = numbered(args);
         if (!context) return fail("a topic's number must be a decimal number from 0 to 4294967295");
         if (title.empty()) return fail("topic " + std::to_string(*context) + " has no title");
         if (title.size() > MAX_HELP_TITLE_BYTES)
@@ -123,6 +131,16 @@ bool Reader::directive(std::string_view name, std::string_view args) {
         if (m_file.topics.empty()) return fail("\"@heading\" outside a topic");
         if (args.empty()) return fail("\"@heading\" needs a text");
         m_file.topics.back().paragraphs.push_back({ParagraphKind::HEADING, std::string(args)});
+        end_paragraph();
+        return true;
+    }
+    if (name == "jump") {
+        if (m_file.topics.empty()) return fail("\"@jump\" outside a topic");
+        const auto [target, text] = numbered(args);
+        if (!target) return fail("a jump's topic must be a decimal number from 0 to 4294967295");
+        if (text.empty()) return fail("the jump to topic " + std::to_string(*target) + " has no text");
+        m_file.topics.back().paragraphs.push_back({ParagraphKind::JUMP, std::string(text), *target});
+        m_jumps.emplace_back(m_line, *target);
         end_paragraph();
         return true;
     }
@@ -158,6 +176,10 @@ HelpFileResult Reader::finish() {
     if (!m_error.empty()) return {std::nullopt, m_error};
     if (!m_started) return {std::nullopt, "the file does not start with \"@help 1\""};
     if (m_file.topics.empty()) return {std::nullopt, "the file holds no topic"};
+    for (const auto& [line, target] : m_jumps)
+        if (!m_contexts.count(target))
+            return {std::nullopt, "line " + std::to_string(line) + ": the jump goes to topic " +
+                                      std::to_string(target) + ", which the file does not hold"};
     return {std::move(m_file), ""};
 }
 

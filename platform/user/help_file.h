@@ -15,16 +15,20 @@
 //   @heading A bold line of its own
 //   - A line that starts with "- " is a list item; the lines under it
 //     continue it until a blank line, a directive or the next item.
+//   @jump 9000 The Screen-Saver Password
 //   \# A leading backslash is dropped: it lets a text line start with
 //   "#", "@", "- " or a backslash.
 //
 // "@help 1" must come before anything else but comments and blank lines;
-// "@title" (optional, once) before the first topic; text only inside a
-// topic. Context numbers are decimal, 0 to 4294967295, each at most once
-// in a file; the first topic is the file's contents. The file comes from
-// outside, so the reader keeps to fixed limits and refuses anything else
-// (a control character, an over-long line, an unknown directive) with the
-// number of the line at fault.
+// "@title" (optional, once) before the first topic: the file's own name,
+// which the help window shows in its caption; text only inside a topic.
+// "@jump NUMBER TEXT" is a line of its own that, chosen, shows the topic of
+// that context number, which must be in the same file. Context numbers are
+// decimal, 0 to 4294967295, each at most once in a file; the first topic is
+// the file's contents. The file comes from outside, so the reader keeps to
+// fixed limits and refuses anything else (a control character, an
+// over-long line, an unknown directive, a jump to no topic) with the number
+// of the line at fault.
 #pragma once
 
 #include <windows.h>
@@ -44,11 +48,12 @@ constexpr size_t MAX_HELP_TITLE_BYTES = 200;
 constexpr size_t MAX_HELP_PARAGRAPH_BYTES = 4000;
 constexpr size_t MAX_HELP_TOPICS = 1000;
 
-enum class ParagraphKind { TEXT, BULLET, HEADING };
+enum class ParagraphKind { TEXT, BULLET, HEADING, JUMP };
 
 struct HelpParagraph {
     ParagraphKind kind = ParagraphKind::TEXT;
     std::string text;
+    DWORD target = 0;  // a jump's topic
     bool operator==(const HelpParagraph&) const = default;
 };
 

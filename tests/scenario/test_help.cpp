@@ -2,7 +2,8 @@
 // change-password dialog open the system's help window on the password
 // topic, closing the dialog closes Help, a Help that cannot start gives the
 // program's message, F1 on the configure dialog gives its help box, and F1
-// in the unlock prompt does nothing.
+// in the unlock prompt does nothing. In the help window the keyboard and the
+// mouse follow jumps and work the Contents and Back buttons.
 #include "support/dumps.h"
 #include "support/exit_codes.h"
 #include "support/scenario.h"
@@ -81,7 +82,7 @@ TEST_P(HelpFromChangePassword, OpensTheHelpWindowOnThePasswordTopic) {
     EXPECT_EQ(help["help"]["file"], "control.hlp");
     EXPECT_EQ(help["help"]["context"], 9000);
     EXPECT_EQ(help["help"]["title"], "Screen-Saver Password");
-    EXPECT_EQ(help["text"], "Brivel Help - CONTROL.HLP");
+    EXPECT_EQ(help["text"], "Screen Saver Help") << "the help file's own title";
     EXPECT_EQ(help["owner"], 0);
     EXPECT_EQ(d["windows"][0]["hwnd"], help["hwnd"]) << "Help comes to the front";
     EXPECT_EQ(d["active"], help["hwnd"]);
@@ -135,7 +136,7 @@ TEST(HelpFromChangePassword, TheHelpWindowWorksWhileTheDialogWaits) {
             changed += top.at(x, y) != down.at(x, y);
         }
     EXPECT_GT(white, area * 3 / 4);
-    EXPECT_NE(top.at((left + right) / 2, caption_y), 0xFFFFFF) << "the caption bar";
+    EXPECT_NE(top.at(left + 25, caption_y), 0xFFFFFF) << "the caption bar";
     EXPECT_GT(changed, 500) << "Page Down scrolled the page";
     for (int x = left; x < right; ++x) ASSERT_EQ(top.at(x, caption_y), down.at(x, caption_y)) << "the caption stays";
     const json* dlg = titled(up, "#32770", "Change Password");
@@ -193,6 +194,77 @@ TEST(HelpFromChangePassword, OkAfterHelpStoresThePasswordAndQuitsHelp) {
     char stored[PASSWORDBUF] = "pass";
     ConvertString(stored);
     EXPECT_NE(s.read_ini().find(std::string("Password=") + stored + "\n"), std::string::npos) << s.read_ini();
+}
+
+// The help window's bar and page, as the dump shows them.
+struct HelpShown {
+    int context = -1;
+    bool back = false, contents = false;  // the buttons enabled
+    bool focused = false;                 // the keyboard with the page
+};
+HelpShown help_shown(const json& d) {
+    const auto helps = windows_of(d, "Help");
+    if (helps.size() != 1) return {};
+    const json& h = helps[0];
+    return {h["help"]["context"], child(h, 2)["enabled"], child(h, 1)["enabled"], d["focus"] == h["hwnd"]};
+}
+
+TEST(HelpNavigates, TheKeysFollowJumpsAndWorkContentsAndBack) {
+    Scenario s;
+    s.write_ini(PROTECTED);
+    auto r = s.run({"/c"}, OPEN_CHANGE +
+                               "key F1\ndump start.json\nkey Alt+c\ndump contents.json\nkey Shift+Tab\nkey Enter\n"
+                               "dump last.json\nkey Alt+b\ndump back.json\nkey Tab\nkey Enter\ndump first.json\n"
+                               "key Alt+b\nkey Alt+b\ndump start_again.json\n" +
+                               CLOSE_ALL);
+    EXPECT_EQ(r.exit_code, CONFIGURED) << r.err;
+    const json start = s.dump("start.json");
+    EXPECT_EQ(windows_of(start, "Help").at(0)["text"], "Screen Saver Help");
+    const struct {
+        const char* dump;
+        int context;
+        bool back;
+    } steps[] = {
+        {"start.json", 9000, false},        // as the dialog asked, nothing to go back to
+        {"contents.json", 9001, true},      // Alt+C
+        {"last.json", 9002, true},          // Shift+Tab: round to the last jump
+        {"back.json", 9001, true},          // Alt+B
+        {"first.json", 9000, true},         // Tab: the first jump
+        {"start_again.json", 9000, false},  // Alt+B twice: where it started
+    };
+    for (const auto& step : steps) {
+        const HelpShown h = help_shown(s.dump(step.dump));
+        EXPECT_EQ(h.context, step.context) << step.dump;
+        EXPECT_EQ(h.back, step.back) << step.dump;
+        EXPECT_TRUE(h.contents) << step.dump;
+        EXPECT_TRUE(h.focused) << step.dump;
+    }
+}
+
+TEST(HelpNavigates, TheMouseFollowsAJumpAndClicksBack) {
+    Scenario probe;
+    probe.write_ini(PROTECTED);
+    probe.run({"/c"}, OPEN_CHANGE + "key F1\nkey Alt+c\ndump d.json\nsnapshot contents.png\n" + CLOSE_ALL);
+    const json help = windows_of(probe.dump("d.json"), "Help").at(0);
+    const scenario::Image page = probe.snapshot("contents.png");
+    // The first jump on the contents: the first green there.
+    std::string jump;
+    for (int y = help["rect"][1]; y < int(help["rect"][3]) && jump.empty(); ++y)
+        for (int x = help["rect"][0]; x < int(help["rect"][2]) && jump.empty(); ++x)
+            if (page.at(x, y) == 0x008000) jump = std::to_string(x + 1) + " " + std::to_string(y + 2);
+    ASSERT_FALSE(jump.empty()) << "no green jump on the contents";
+
+    Scenario s;
+    s.write_ini(PROTECTED);
+    auto r = s.run({"/c"}, OPEN_CHANGE + "key F1\nkey Alt+c\nclick left " + jump + "\ndump jumped.json\nclick left " +
+                               centre_of(child(help, 2)) + "\ndump back.json\nclick left " + centre_of(child(help, 1)) +
+                               "\ndump contents.json\n" + CLOSE_ALL);
+    EXPECT_EQ(r.exit_code, CONFIGURED) << r.err;
+    EXPECT_EQ(help_shown(s.dump("jumped.json")).context, 9000);
+    const HelpShown back = help_shown(s.dump("back.json"));
+    EXPECT_EQ(back.context, 9001);
+    EXPECT_TRUE(back.focused) << "the button gave the keyboard back to the page";
+    EXPECT_EQ(help_shown(s.dump("contents.json")).context, 9001) << "Contents on the contents stays";
 }
 
 class HelpFails : public ::testing::TestWithParam<Asking> {};

@@ -7,6 +7,7 @@
 #include "support/scoped_environment.h"
 #include "user/help_file.h"
 #include "user/help_lookup.h"
+#include "user/help_view.h"
 #include "user/help_window.h"
 
 #include <nlohmann/json.hpp>
@@ -210,7 +211,7 @@ TEST_F(Help, ContextOpensAnUnownedHelpWindowOnTheTopic) {
     ASSERT_EQ(helps.size(), 1u);
     const json& h = helps[0];
     EXPECT_EQ(h["help"], (json{{"file", "control.hlp"}, {"context", 9000}, {"title", "Screen-Saver Password"}}));
-    EXPECT_EQ(h["text"], "Brivel Help - CONTROL.HLP");
+    EXPECT_EQ(h["text"], "Screen Saver Help") << "the help file's own title";
     EXPECT_EQ(h["owner"], 0) << "Help is no window of the program's";
     EXPECT_EQ(h["visible"], true);
     EXPECT_EQ(h["sysmenu"]["close"], "enabled");
@@ -361,7 +362,7 @@ TEST_F(HelpPixels, ThePageScrollsUnderItsTitleAndStopsAtItsEnds) {
     const rt::Rect client = runtime().user().windows().client_rect(*runtime().user().windows().find(help));
     const rt::Rect window = runtime().user().windows().find(help)->rect;
     const int width = window.width();
-    const int title_row = client.top - window.top + 12;  // through the title's letters
+    const int title_row = client.top - window.top + rt::HELP_BAR_HEIGHT + 12;  // through the title's letters
     auto row = [&](const std::vector<rt::Pixel>& p, int y) {
         return std::vector<rt::Pixel>(p.begin() + y * width, p.begin() + (y + 1) * width);
     };
@@ -404,7 +405,7 @@ TEST_F(HelpPixels, AShortPageIsWhiteWithTheTitleInDarkAndDoesNotScroll) {
     const rt::Pixel ink = rt::Gdi::to_pixel(GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_EQ(s.at(c.right - 2, c.bottom - 2), page);
     int inked = 0;
-    for (int y = c.top; y < c.top + 30; ++y)
+    for (int y = c.top + rt::HELP_BAR_HEIGHT; y < c.top + rt::HELP_BAR_HEIGHT + 30; ++y)
         for (int x = c.left; x < c.right; ++x) inked += s.at(x, y) == ink;
     EXPECT_GT(inked, 50) << "the title";
 }
