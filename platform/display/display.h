@@ -130,6 +130,15 @@ public:
         return std::nullopt;
     }
     virtual void end_host_window(uint16_t key) { (void)key; }
+    // Gives the activation to a window of another program that the
+    // top-level window `window` owns (a dialog that program shows over it,
+    // as the saver's configure dialog over the settings): the desktop gave
+    // it to `window`, which is disabled while that dialog runs. False when
+    // there is none.
+    virtual bool activate_owned_elsewhere(uint16_t window) {
+        (void)window;
+        return false;
+    }
 };
 
 class Display : public WindowsForOthers {

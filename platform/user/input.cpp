@@ -125,7 +125,8 @@ bool User::process_raw_input() {
 void User::desktop_activated(HWND hwnd) {
     // The desktop switched to a window of the program. A disabled window
     // (the owner of a modal dialog) hands the activation on to the enabled
-    // window in front that it owns, as a click on it would not.
+    // window in front that it owns, as a click on it would not; or, when
+    // that dialog is another program's, the display gives it to that one.
     const Window* w = m_windows.find(hwnd);
     if (!w || w->is_child() || !w->visible()) return;
     if (!w->enabled()) {
@@ -135,6 +136,7 @@ void User::desktop_activated(HWND hwnd) {
                 hwnd = o.hwnd;
                 break;
             }
+        if (!hwnd) m_display.activate_owned_elsewhere(w->hwnd.value);
     }
     if (hwnd) m_activation.activate(hwnd);
 }

@@ -181,6 +181,13 @@ TEST_F(SettingsOnXvfb, TheMonitorShowsTheChosenSaverReducedAndSetupsDialogIsOwne
     ASSERT_TRUE(setup) << "Setup's dialog did not show; settings said: " << file_text(m_dir.path() / "settings.err");
     EXPECT_EQ(x.transient_for(*setup), *dialog) << "Setup's dialog is not owned by the settings window";
     EXPECT_TRUE(wait_for([&] { return previews().empty(); }, 3s)) << "the preview runs on while Setup's dialog is open";
+    // The desktop gives the focus to the settings window, disabled while
+    // Setup runs, as a click on it does: it hands the focus on to Setup's
+    // dialog, so that the keyboard never goes dead.
+    ASSERT_TRUE(wait_for([&] { return x.focused() == *setup; }, 3s)) << "Setup's dialog did not take the focus";
+    ASSERT_TRUE(x.raise_and_focus(*dialog));
+    EXPECT_TRUE(wait_for([&] { return x.focused() == *setup; }, 3s))
+        << "the disabled settings window kept the focus (" << x.focused() << ")";
     xdotool({"key", "Escape"});
     ASSERT_TRUE(wait_for([&] { return x.windows_named("Brivel Saver").empty(); }))
         << "Setup's dialog did not close";

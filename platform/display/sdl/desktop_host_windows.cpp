@@ -39,6 +39,12 @@ void DesktopWindowsSession::end_host_window(uint16_t key) {
     }
 }
 
+bool DesktopWindowsSession::activate_owned_elsewhere(uint16_t window) {
+    Native* n = native_by_id(window);
+    const std::optional<X11Window> x = n ? x11_window_of(n->window.get()) : std::nullopt;
+    return x && x11_activate_owned(*x);
+}
+
 void DesktopWindowsSession::own_by_foreign_window(SDL_Window* window) {
     const std::optional<std::string> owner = environment::value(environment::OWNER_WINDOW);
     if (!owner) return;

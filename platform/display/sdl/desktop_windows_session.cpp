@@ -312,13 +312,13 @@ void DesktopWindowsSession::focus_gained(DisplayHost& host, Uint32 sdl_id) {
     const Native* n = native_by_sdl_id(sdl_id);
     if (!n || n->popup || expected) return;
     // The desktop chose this window, and may have raised it over the
-    // program's own stacking.
-    if (n->id != m_active_window) {
-        InputEvent in;
-        in.kind = InputEvent::Kind::activate;
-        in.window = n->id;
-        host.deliver(in);
-    }
+    // program's own stacking. Told even when it is the active one already:
+    // a disabled window (whose dialog is another program's) hands the
+    // activation on.
+    InputEvent in;
+    in.kind = InputEvent::Kind::activate;
+    in.window = n->id;
+    host.deliver(in);
     if (m_natives.empty() || m_natives.front().sdl_id != sdl_id) m_restack_due = true;
 }
 

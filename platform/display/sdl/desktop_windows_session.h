@@ -40,6 +40,7 @@ public:
     void after_focus() override;
 
     std::optional<std::string> native_window(uint16_t window) override;
+    bool activate_owned_elsewhere(uint16_t window) override;
     std::optional<std::string> host_window(uint16_t window, uint16_t key, const Rect& area) override;
     void end_host_window(uint16_t key) override;
 

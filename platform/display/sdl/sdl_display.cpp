@@ -304,4 +304,8 @@ void SdlDisplay::end_host_window(uint16_t key) {
     m_session->end_host_window(key);
 }
 
+bool SdlDisplay::activate_owned_elsewhere(uint16_t window) {
+    return m_session->activate_owned_elsewhere(window);
+}
+
 }  // namespace rt

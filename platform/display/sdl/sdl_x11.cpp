@@ -3,6 +3,7 @@
 #if BRIVEL_X11
 
 #include "x11/foreign_window.h"
+#include "x11/owned_window.h"
 
 #include <SDL_syswm.h>
 
@@ -39,6 +40,13 @@ void x11_destroy_window(const X11Window& parent, unsigned long window) {
 bool x11_set_owner(const X11Window& window, unsigned long owner) {
     if (!x11::window_exists(window.display, owner)) return false;
     x11::set_owner(window.display, window.window, owner);
+    return true;
+}
+
+bool x11_activate_owned(const X11Window& owner) {
+    const std::optional<unsigned long> owned = x11::owned_window(owner.display, owner.window);
+    if (!owned) return false;
+    x11::activate_window(owner.display, *owned);
     return true;
 }
 
@@ -119,6 +127,10 @@ unsigned long x11_make_host_window(const X11Window&, const Rect&) {
 }
 void x11_destroy_window(const X11Window&, unsigned long) {}
 bool x11_set_owner(const X11Window&, unsigned long) {
+    return false;
+}
+
+bool x11_activate_owned(const X11Window&) {
     return false;
 }
 

@@ -38,5 +38,8 @@ void x11_destroy_window(const X11Window& parent, unsigned long window);
 // Makes `window` a dialog of `owner`, another program's window; false
 // when `owner` is no window of the X server.
 bool x11_set_owner(const X11Window& window, unsigned long owner);
+// Gives the activation to another program's window that `owner` owns (a
+// dialog of it); false when there is none.
+bool x11_activate_owned(const X11Window& owner);
 
 }  // namespace rt
