@@ -139,6 +139,11 @@ public:
         (void)window;
         return false;
     }
+    // Where the client area of another program's window that owns the
+    // program's windows begins (BRIVEL_OWNER_WINDOW on X11), in screen
+    // coordinates: a dialog without an owner of its own in the program is
+    // placed relative to it. Nothing where there is none.
+    virtual std::optional<Point> foreign_owner_origin() { return std::nullopt; }
 };
 
 class Display : public WindowsForOthers {

@@ -299,11 +299,15 @@ int WINAPI DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc) 
     }
     const rt::Point base = rt::dialog_base_units(font ? font : HFONT(GetStockObject(SYSTEM_FONT)));
     auto px = [&](int v, bool horizontal) { return horizontal ? v * base.x / 4 : v * base.y / 8; };
-    // A dialog's position is in its owner's client area unless it asks for the screen.
+    // A dialog's position is in its owner's client area unless it asks for
+    // the screen; without an owner in the program, in that of another
+    // program's window that owns the program's windows, if there is one.
     rt::Point origin{0, 0};
     if (const Window* o = rt.windows().find(owner); o && !(tmpl->style & DS_ABSALIGN)) {
         const rt::Rect c = rt.windows().client_rect(*o);
         origin = {c.left, c.top};
+    } else if (!o && !(tmpl->style & DS_ABSALIGN)) {
+        if (const std::optional<rt::Point> foreign = rt.display().foreign_owner_origin()) origin = *foreign;
     }
     const int left = origin.x + px(tmpl->x, true), top = origin.y + px(tmpl->y, false);
     const rt::Rect client{left, top, left + px(tmpl->cx, true), top + px(tmpl->cy, false)};

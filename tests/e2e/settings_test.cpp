@@ -171,7 +171,16 @@ TEST_F(SettingsOnXvfb, TheMonitorShowsTheChosenSaverReducedAndSetupsDialogIsOwne
     if (later) keep_screenshot(*later, "settings-dialog");
     frame.reset();
 
-    // Setup: the saver's configure dialog, owned by the settings window.
+    // Setup: the saver's configure dialog, owned by the settings window, and
+    // placed in it as a dialog in its owner's client area. The settings
+    // window is moved first, so that the screen's corner and the owner's
+    // are told apart.
+    ASSERT_TRUE(x.move(*dialog, 300, 200));
+    const auto moved = wait_for([&]() -> std::optional<std::pair<int, int>> {
+        const auto at = x.position(*dialog);
+        return at && at->first >= 250 ? at : std::nullopt;
+    }, 3s);
+    ASSERT_TRUE(moved) << "the settings window did not move";
     xdotool({"key", "alt+u"});
     const std::optional<unsigned long> setup = wait_for([&]() -> std::optional<unsigned long> {
         const std::vector<unsigned long> found = x.windows_named("Brivel Saver");
@@ -180,6 +189,13 @@ TEST_F(SettingsOnXvfb, TheMonitorShowsTheChosenSaverReducedAndSetupsDialogIsOwne
     });
     ASSERT_TRUE(setup) << "Setup's dialog did not show; settings said: " << file_text(m_dir.path() / "settings.err");
     EXPECT_EQ(x.transient_for(*setup), *dialog) << "Setup's dialog is not owned by the settings window";
+    // The configure dialog's template puts its client area 34 x 32 dialog
+    // units (51 x 52 pixels in its font) from its owner's corner; its frame
+    // and caption lie around that, 4 and 22 pixels.
+    const auto placed = x.position(*setup);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->first - moved->first, 51 - 4) << "Setup's dialog is not placed in the settings window";
+    EXPECT_EQ(placed->second - moved->second, 52 - 22) << "Setup's dialog is not placed in the settings window";
     EXPECT_TRUE(wait_for([&] { return previews().empty(); }, 3s)) << "the preview runs on while Setup's dialog is open";
     // The desktop gives the focus to the settings window, disabled while
     // Setup runs, as a click on it does: it hands the focus on to Setup's

@@ -82,6 +82,22 @@ std::vector<XWindowInfo> XConnection::shown_children(unsigned long window) {
     return shown;
 }
 
+std::optional<std::pair<int, int>> XConnection::position(unsigned long window) {
+    if (!m_display) return std::nullopt;
+    int x = 0, y = 0;
+    ::Window below = 0;
+    if (!XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &below))
+        return std::nullopt;
+    return std::pair{x, y};
+}
+
+bool XConnection::move(unsigned long window, int x, int y) {
+    if (!m_display) return false;
+    XMoveWindow(m_display, window, x, y);
+    XSync(m_display, False);
+    return true;
+}
+
 unsigned long XConnection::transient_for(unsigned long window) {
     ::Window owner = 0;
     return m_display && XGetTransientForHint(m_display, window, &owner) ? owner : 0;

@@ -46,6 +46,10 @@ public:
     // none).
     std::vector<XWindowInfo> shown_children(unsigned long window);
     unsigned long transient_for(unsigned long window);
+    // Where a window's corner lies on the screen, and a request to move it
+    // there, as a user dragging it does (a window manager carries it out).
+    std::optional<std::pair<int, int>> position(unsigned long window);
+    bool move(unsigned long window, int x, int y);
     // Paints the root window in `colour`, as a desktop's background.
     bool paint_desktop(Rgb colour);
     // Asks a window to close, as a window manager's close button does

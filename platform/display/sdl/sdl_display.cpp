@@ -308,4 +308,12 @@ bool SdlDisplay::activate_owned_elsewhere(uint16_t window) {
     return m_session->activate_owned_elsewhere(window);
 }
 
+// Asked before the program has shown a window, so of the display and not
+// of a session.
+std::optional<Point> SdlDisplay::foreign_owner_origin() {
+    const std::optional<std::string> owner = environment::value(environment::OWNER_WINDOW);
+    const std::optional<unsigned long> id = owner ? x11_parse_window_id(*owner) : std::nullopt;
+    return id ? x11_window_origin(*id) : std::nullopt;
+}
+
 }  // namespace rt

@@ -74,6 +74,7 @@ public:
     std::optional<std::string> host_window(uint16_t window, uint16_t key, const Rect& area) override;
     void end_host_window(uint16_t key) override;
     bool activate_owned_elsewhere(uint16_t window) override;
+    std::optional<Point> foreign_owner_origin() override;
 
 private:
     SessionContext context() { return SessionContext{m_desktop, m_focus, m_grab, m_capture}; }

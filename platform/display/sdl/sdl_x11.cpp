@@ -2,6 +2,7 @@
 
 #if BRIVEL_X11
 
+#include "x11/connection.h"
 #include "x11/foreign_window.h"
 #include "x11/owned_window.h"
 
@@ -41,6 +42,14 @@ bool x11_set_owner(const X11Window& window, unsigned long owner) {
     if (!x11::window_exists(window.display, owner)) return false;
     x11::set_owner(window.display, window.window, owner);
     return true;
+}
+
+std::optional<Point> x11_window_origin(unsigned long window) {
+    const std::unique_ptr<x11::Connection> connection = x11::Connection::open("");
+    if (!connection || !x11::window_exists(connection->display(), window)) return std::nullopt;
+    const std::optional<x11::Corner> corner = x11::root_position(connection->display(), window);
+    if (!corner) return std::nullopt;
+    return Point{corner->x, corner->y};
 }
 
 bool x11_activate_owned(const X11Window& owner) {
@@ -132,6 +141,10 @@ bool x11_set_owner(const X11Window&, unsigned long) {
 
 bool x11_activate_owned(const X11Window&) {
     return false;
+}
+
+std::optional<Point> x11_window_origin(unsigned long) {
+    return std::nullopt;
 }
 
 }  // namespace rt

@@ -41,5 +41,9 @@ bool x11_set_owner(const X11Window& window, unsigned long owner);
 // Gives the activation to another program's window that `owner` owns (a
 // dialog of it); false when there is none.
 bool x11_activate_owned(const X11Window& owner);
+// Where another program's window begins on the screen, asked on a
+// connection of its own (the program may have no window yet); nothing when
+// it is no window of the display.
+std::optional<Point> x11_window_origin(unsigned long window);
 
 }  // namespace rt
