@@ -8,10 +8,12 @@
 #include "kernel/say.h"
 #include "kernel/utf8_to_cp1252.h"
 #include "runtime/compose_table.h"
+#include "runtime/host_options.h"
 #include "runtime/open_display.h"
 #include "runtime/runtime.h"
 #include "runtime/session_bus.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -30,11 +32,11 @@ constexpr WORD OTHER_INSTANCE_HANDLE = 0x1E06;
 // The command line as the system hands it over: the arguments after the
 // program's name, joined with single blanks, nothing trimmed, in the
 // program's code page (bytes that are not UTF-8 are passed as they are).
-std::vector<char> command_line(int argc, char** argv) {
+std::vector<char> command_line(const std::vector<std::string>& arguments) {
     std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) line += ' ';
+        line += arguments[i];
     }
     line = utf8_text_to_cp1252(line).value_or(line);
     return {line.begin(), line.end()};
@@ -85,7 +87,11 @@ int run_program(int argc, char** argv) {
     install_fatal_error_handler();
     // Before SDL starts, and before any child could be started.
     forgo_an_autolaunched_session_bus();
-    std::vector<char> line = command_line(argc, argv);
+    // A saver daemon's window to draw in comes as an option after the
+    // switch, or in the environment, which the display reads.
+    HostOptions host = take_host_options(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (host.window) environment::set(environment::SAVER_WINDOW, *host.window);
+    std::vector<char> line = command_line(host.arguments);
     const bool saver = counts_as_the_displays_saver({line.data(), line.size()});
     std::unique_ptr<Display> display;
     {

@@ -73,10 +73,16 @@ size_t title_mismatches_in(const Image& shot, int width, int height, int dx = 0,
 class InAHostsWindow : public SaverOnXvfb {
 protected:
     // Starts the saver in a host window of that size and waits until it
-    // shows the title there; false if it never does.
-    bool start_in(HostWindow& host, int width, int height) {
-        m_extra_env["XSCREENSAVER_WINDOW"] = host.id_in_hex();
-        start_saver();
+    // shows the title there; false if it never does. The window is named in
+    // the environment, or with the option a saver daemon puts after the
+    // switch.
+    bool start_in(HostWindow& host, int width, int height, const char* option = nullptr) {
+        if (option)
+            start_program(std::vector<std::string>{"/s", option, host.id_in_hex(), "-root"});
+        else {
+            m_extra_env["XSCREENSAVER_WINDOW"] = host.id_in_hex();
+            start_saver();
+        }
         const auto until = std::chrono::steady_clock::now() + 8s;
         while (std::chrono::steady_clock::now() < until) {
             const std::optional<Image> shot = screenshot();
@@ -121,6 +127,21 @@ TEST_F(InAHostsWindow, DrawsThereTakesNoInputAndEndsWhenTheWindowGoes) {
     ASSERT_TRUE(end) << "the saver did not end with its window";
     EXPECT_TRUE(end->exited && end->code == 0) << end->describe();
     EXPECT_EQ(saver_errors(), "");
+}
+
+// The saver daemon's own options after the switch: -window-id (or
+// --window-id) and -root. The switch is then still the saver's.
+TEST_F(InAHostsWindow, ASaverDaemonsWindowOptionIsTakenAfterTheSwitch) {
+    for (const char* option : {"-window-id", "--window-id"}) {
+        SCOPED_TRACE(option);
+        HostWindow host(m_screen->name(), 320, 240);
+        ASSERT_TRUE(start_in(host, 320, 240, option)) << saver_errors();
+        host.destroy();
+        const std::optional<Exit> end = m_saver->wait_exit(5s);
+        ASSERT_TRUE(end) << "the saver did not end with its window";
+        EXPECT_TRUE(end->exited && end->code == 0) << end->describe();
+        EXPECT_EQ(saver_errors(), "");
+    }
 }
 
 TEST_F(InAHostsWindow, EndsWithExitCodeZeroOnSigterm) {

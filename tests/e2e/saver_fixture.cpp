@@ -150,11 +150,16 @@ void SaverOnXvfb::start_saver() {
 }
 
 void SaverOnXvfb::start_program(const std::string& switch_text) {
+    start_program(std::vector<std::string>{switch_text});
+}
+
+void SaverOnXvfb::start_program(const std::vector<std::string>& arguments) {
     m_started = std::chrono::steady_clock::now();
     Environment env = saver_environment(m_dir, m_screen->name());
     for (const auto& [name, value] : m_extra_env) env[name] = value;
-    m_saver.emplace(std::vector<std::string>{BRIVEL_PROGRAM, switch_text}, env, (m_dir.path() / "stdout").string(),
-                    (m_dir.path() / "stderr").string());
+    std::vector<std::string> command{BRIVEL_PROGRAM};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    m_saver.emplace(command, env, (m_dir.path() / "stdout").string(), (m_dir.path() / "stderr").string());
     ASSERT_TRUE(m_saver->started()) << "cannot start " << BRIVEL_PROGRAM;
 }
 

@@ -74,6 +74,7 @@ protected:
     void start_saver();
     // Starts it with this command line on the private display.
     void start_program(const std::string& switch_text);
+    void start_program(const std::vector<std::string>& arguments);
     // Takes a screenshot of the private display; fails the test if it cannot.
     std::optional<Image> screenshot();
     // Waits, at most `limit`, until the title shows at its place exactly;

@@ -6,6 +6,7 @@
 #include "runtime/startup.h"
 
 #include "runtime/compose_table.h"
+#include "runtime/host_options.h"
 
 #include "support/scoped_environment.h"
 
@@ -16,7 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 #include <string>
 
 #include <unistd.h>
@@ -170,6 +174,41 @@ TEST(Startup, OnlyACoveringProgramOpensItsDisplayWithoutTheComposeTable) {
         }
         const char* after = std::getenv("XCOMPOSEFILE");
         EXPECT_STREQ(after, c.users);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A saver daemon's options after the saver's switch are taken off; any
+// other command line is left whole, to be compared as it stands.
+TEST(HostOptions, OnlyAfterASaversSwitchAndOnlyWhenAllAreTheirs) {
+    struct Case {
+        std::vector<std::string> given;
+        std::vector<std::string> left;
+        std::optional<std::string> window;
+    } cases[] = {
+        {{"/s", "-window-id", "0x600BD9"}, {"/s"}, "0x600BD9"},
+        {{"-S", "--window-id", "12345", "-root"}, {"-S"}, "12345"},
+        {{"s", "-root"}, {"s"}, std::nullopt},
+        {{"/s", "-window-id", "1", "-window-id", "2"}, {"/s"}, "2"},
+        {{"/s"}, {"/s"}, std::nullopt},
+        // Not the daemon's: left as they are.
+        {{"/c", "-window-id", "0x1"}, {"/c", "-window-id", "0x1"}, std::nullopt},
+        {{"/s", "-window-id"}, {"/s", "-window-id"}, std::nullopt},
+        {{"/s", "-window-id", ""}, {"/s", "-window-id", ""}, std::nullopt},
+        {{"/s", "-root", "-fast"}, {"/s", "-root", "-fast"}, std::nullopt},
+        {{"/s", "-Root"}, {"/s", "-Root"}, std::nullopt},
+        {{"-window-id", "0x1", "/s"}, {"-window-id", "0x1", "/s"}, std::nullopt},
+        {{}, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const rt::HostOptions taken = rt::take_host_options(c.given);
+        std::string given;
+        for (const std::string& a : c.given) given += "[" + a + "]";
+        EXPECT_EQ(taken.arguments, c.left) << given;
+        EXPECT_EQ(taken.window, c.window) << given;
     }
 }
 
