@@ -188,6 +188,28 @@ TEST_F(InAHostsWindow, WhatAnotherWindowCoveredIsDrawnAgain) {
     EXPECT_TRUE(whole) << "the part that was covered stays black";
 }
 
+// The host destroys its window while the saver starts and draws its first
+// pictures, at a different moment each run: the saver always ends with 0
+// and says nothing. (Only a window already gone when the saver first looks
+// at it is told of, as one that is not there.)
+TEST_F(InAHostsWindow, AWindowThatGoesWhileTheSaverStartsEndsItQuietly) {
+    for (int run = 0; run < 24; ++run) {
+        const auto after = std::chrono::milliseconds(30 + 5 * run);
+        SCOPED_TRACE(std::to_string(after.count()) + " ms after the start");
+        HostWindow host(m_screen->name(), 320, 240);
+        m_extra_env["XSCREENSAVER_WINDOW"] = host.id_in_hex();
+        start_saver();
+        std::this_thread::sleep_for(after);
+        host.destroy();
+        const std::optional<Exit> end = m_saver->wait_exit(5s);
+        ASSERT_TRUE(end) << "the saver did not end with its window";
+        const std::string said = saver_errors();
+        if (said == "brivel: XSCREENSAVER_WINDOW=" + host.id_in_hex() + " is not a window of this display\n") continue;
+        EXPECT_TRUE(end->exited && end->code == 0) << end->describe() << "; it said: " << said;
+        EXPECT_EQ(said, "");
+    }
+}
+
 TEST_F(InAHostsWindow, AWindowThatIsNotThereIsSaidAndEndsTheProgram) {
     m_extra_env["XSCREENSAVER_WINDOW"] = "0x7ffffff";
     start_saver();
