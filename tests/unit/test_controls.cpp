@@ -318,6 +318,53 @@ TEST_F(Controls, TypingEditsAtTheCaretWithBackspaceDeleteAndTheArrows) {
     EXPECT_EQ(clicks(e, EN_KILLFOCUS), 1);
 }
 
+// Every key of the field's keyboard interface, at the ends of the text and
+// with a selection: Up and Down are Left and Right, a move without Shift
+// collapses a selection to its side, and a key that changes nothing sends
+// no EN_CHANGE.
+TEST_F(Controls, EveryEditKeyAtTheEndsOfTheTextAndOverASelection) {
+    struct Case {
+        const char* name;
+        DWORD from;  // the selection before: MAKELONG(anchor, caret)
+        std::vector<WPARAM> keys;
+        bool shift;
+        DWORD to;  // after, as EM_GETSEL gives it: MAKELONG(start, end)
+        const char* text;
+    } cases[] = {
+        {"Left at the start", MAKELONG(0, 0), {VK_LEFT}, false, MAKELONG(0, 0), "abcd"},
+        {"Up at the start", MAKELONG(0, 0), {VK_UP}, false, MAKELONG(0, 0), "abcd"},
+        {"Right at the end", MAKELONG(4, 4), {VK_RIGHT}, false, MAKELONG(4, 4), "abcd"},
+        {"Down at the end", MAKELONG(4, 4), {VK_DOWN}, false, MAKELONG(4, 4), "abcd"},
+        {"Up is Left", MAKELONG(2, 2), {VK_UP}, false, MAKELONG(1, 1), "abcd"},
+        {"Down is Right", MAKELONG(2, 2), {VK_DOWN}, false, MAKELONG(3, 3), "abcd"},
+        {"Left collapses a selection to its start", MAKELONG(3, 1), {VK_LEFT}, false, MAKELONG(1, 1), "abcd"},
+        {"Right collapses a selection to its end", MAKELONG(1, 3), {VK_RIGHT}, false, MAKELONG(3, 3), "abcd"},
+        {"Shift+Up extends", MAKELONG(2, 2), {VK_UP}, true, MAKELONG(1, 2), "abcd"},
+        {"Shift+Down extends", MAKELONG(2, 2), {VK_DOWN}, true, MAKELONG(2, 3), "abcd"},
+        {"Shift+Right past the end", MAKELONG(3, 4), {VK_RIGHT}, true, MAKELONG(3, 4), "abcd"},
+        {"Home drops a selection", MAKELONG(1, 3), {VK_HOME}, false, MAKELONG(0, 0), "abcd"},
+        {"End drops a selection", MAKELONG(1, 3), {VK_END}, false, MAKELONG(4, 4), "abcd"},
+        {"Delete at the end", MAKELONG(4, 4), {VK_DELETE}, false, MAKELONG(4, 4), "abcd"},
+        {"Delete takes a selection", MAKELONG(3, 1), {VK_DELETE}, false, MAKELONG(1, 1), "ad"},
+        {"Backspace takes a selection", MAKELONG(1, 3), {VK_BACK}, false, MAKELONG(1, 1), "ad"},
+        {"Backspace at the start", MAKELONG(0, 0), {VK_BACK}, false, MAKELONG(0, 0), "abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND e = make("Edit", "abcd", WS_BORDER | WS_TABSTOP, 20, 20, 200, 22, 108);
+        SetFocus(e);
+        SendMessage(e, EM_SETSEL, 0, LPARAM(c.from));
+        const int changes = clicks(e, EN_CHANGE);
+        if (c.shift) key_down(VK_SHIFT);
+        for (const WPARAM k : c.keys) k == VK_BACK ? key(k, '\b') : key(k);
+        if (c.shift) key_up(VK_SHIFT);
+        EXPECT_EQ(sel(e), c.to);
+        EXPECT_EQ(text(e), c.text);
+        EXPECT_EQ(clicks(e, EN_CHANGE) > changes, std::string(c.text) != "abcd") << "EN_CHANGE without a change, or none";
+        DestroyWindow(e);
+    }
+}
+
 TEST_F(Controls, ShiftExtendsTheSelectionAndTypingReplacesIt) {
     HWND e = make("Edit", "password", WS_BORDER, 20, 20, 200, 22, 1);
     SetFocus(e);
