@@ -124,6 +124,36 @@ TEST_F(Controls, PushButtonClicksWhenReleasedOverItAndHoldsTheCaptureMeanwhile) 
     EXPECT_FALSE(SendMessage(ok, BM_GETSTATE, 0, 0) & 0x0004);
 }
 
+// A press that starts on one button and ends on another clicks neither,
+// and leaves neither pushed; the next click on the second is its own.
+// Space held on one while a click goes to the other clicks only that one.
+TEST_F(Controls, APressCarriedFromOneButtonToAnotherClicksNeither) {
+    HWND a = make("Button", "A", BS_PUSHBUTTON, 20, 20, 80, 24, 11);
+    HWND b = make("Button", "B", BS_PUSHBUTTON, 120, 20, 80, 24, 12);
+    move(40, 30);
+    press();
+    move(140, 30);
+    EXPECT_FALSE(SendMessage(b, BM_GETSTATE, 0, 0) & 0x0004) << "the other button shows pushed";
+    release();
+    EXPECT_EQ(clicks(a) + clicks(b), 0);
+    EXPECT_FALSE(SendMessage(a, BM_GETSTATE, 0, 0) & 0x0004);
+    EXPECT_EQ(GetCapture(), HWND(0));
+    press();
+    release();
+    EXPECT_EQ(clicks(b), 1);
+    EXPECT_EQ(clicks(a), 0);
+
+    SetFocus(a);
+    key_down(VK_SPACE, ' ');
+    move(140, 30);
+    press();
+    release();
+    key_up(VK_SPACE);
+    EXPECT_EQ(clicks(b), 2);
+    EXPECT_EQ(clicks(a), 0) << "the space let go on a button that had lost the focus clicked it";
+    EXPECT_FALSE(SendMessage(a, BM_GETSTATE, 0, 0) & 0x0004) << "left pushed in";
+}
+
 TEST_F(Controls, SpaceClicksTheFocusedButtonOnItsRelease) {
     HWND b = make("Button", "Cancel", BS_PUSHBUTTON, 20, 20, 80, 24, IDCANCEL);
     const std::vector<rt::Pixel> unfocused = pixels(b);
