@@ -4,7 +4,14 @@
 #include "kernel/environment.h"
 #include "kernel/profile_file.h"
 #include "kernel/say.h"
+#include "desktop/watch_lock.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace rt::desktop {
@@ -81,6 +88,66 @@ int install_autostart(const std::filesystem::path& executable, std::ostream& out
         return 1;
     }
     out << "the watcher starts with the session: " << entry.string() << "\n";
+    return start_watcher(executable, out, err);
+}
+
+int start_watcher(const std::filesystem::path& executable, std::ostream& out, std::ostream& err) {
+    // The display the watcher would watch (watch_display.cpp): Wayland's
+    // when a compositor is named, else the X display.
+    std::optional<std::string> display = environment::value(environment::WAYLAND_DISPLAY);
+    if (!display) display = environment::value(environment::X_DISPLAY);
+    if (!display) {
+        out << "no display in this session; the watcher starts with the next one\n";
+        return 0;
+    }
+    {
+        std::ostream quiet(nullptr);  // the watcher says why there is no lock itself
+        if (WatchLock(*display, quiet).result() == WatchLock::TAKEN_BY_OTHER) {
+            out << "a watcher already runs on the display " << *display << "\n";
+            return 0;
+        }
+    }
+    // Forked twice, so that the watcher is no child of this command's to
+    // reap; the exec's errno comes back through a close-on-exec pipe.
+    const std::string program = executable.string();
+    const char* argv[] = {program.c_str(), "watch", nullptr};
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        rt::say(err, std::string("cannot start the watcher (") + std::strerror(errno) + ")");
+        return 1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        if (::fork() == 0) {
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    int failed = 0;
+    if (child > 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (::read(report[0], &failed, sizeof failed) != ssize_t(sizeof failed)) failed = 0;
+    } else {
+        failed = errno;
+    }
+    ::close(report[0]);
+    if (failed) {
+        rt::say(err, "cannot start the watcher (" + std::string(std::strerror(failed)) + ")");
+        return 1;
+    }
+    out << "started the watcher on the display " << *display << "\n";
     return 0;
 }
 

@@ -19,9 +19,14 @@ namespace {
 constexpr int FAILED = 1;
 constexpr int CANNOT_START = 126;  // found, but it could not be run
 constexpr const char* PROGRAM = "brivel-desktop";
+#ifdef BRIVEL_VERSION
+constexpr const char* VERSION = BRIVEL_VERSION;  // the project's, from CMake
+#else
+constexpr const char* VERSION = "unknown";
+#endif
 constexpr const char* USAGE =
     "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | settings [DIR] | watch | "
-    "install | uninstall\n";
+    "install | uninstall | --version | --help\n";
 
 int usage(std::ostream& err) {
     err << USAGE;
@@ -89,6 +94,10 @@ int run_desktop(const std::vector<std::string>& args, const std::filesystem::pat
     const size_t extra = args.size() - 1;
     if ((command == "-h" || command == "--help" || command == "help") && extra == 0) {
         out << USAGE;
+        return 0;
+    }
+    if ((command == "--version" || command == "version") && extra == 0) {
+        out << PROGRAM << " " << VERSION << "\n";
         return 0;
     }
     namespace fs = std::filesystem;

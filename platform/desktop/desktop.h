@@ -7,10 +7,13 @@
 //   brivel-desktop settings [DIR]      the screen-saver settings dialog
 //   brivel-desktop watch               starts the chosen saver when the
 //                                      session is idle (watcher.h)
-//   brivel-desktop install             starts the watcher with the session
+//   brivel-desktop install             starts the watcher with the session,
+//                                      and now when none runs
 //   brivel-desktop uninstall           no longer (autostart.h)
+//   brivel-desktop --version           "brivel-desktop VERSION"
 //
-// DIR is the folder of the brivel-desktop executable unless given. test
+// DIR is the saver folder that the command is handed (`home`: the installed
+// savers' folder, or the folder of the executable in the build) unless given. test
 // and setup replace the command by the saver, with the same environment,
 // so that the saver's exit code is the command's. A file that is not a
 // module gives one line on stderr and exit code 1; a wrong command line
@@ -33,8 +36,8 @@ constexpr int USAGE_ERROR = 2;
 // Runs the settings dialog on the savers of a folder; its exit code.
 using SettingsEntry = int (*)(const std::filesystem::path& dir, std::ostream& err);
 
-// `args` are the words after the command's name; `home` is the folder of
-// its executable. Returns the exit code; does not return when a saver is
+// `args` are the words after the command's name; `home` is the default
+// saver folder. Returns the exit code; does not return when a saver is
 // started.
 int run_desktop(const std::vector<std::string>& args, const std::filesystem::path& home, std::ostream& out,
                 std::ostream& err, SettingsEntry settings = nullptr);

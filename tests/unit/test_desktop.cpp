@@ -542,7 +542,7 @@ TEST(Desktop, ListsTheSaversOfAFolderByName) {
 TEST(Desktop, WrongCommandLinesGiveTheUsage) {
     const std::vector<std::vector<std::string>> cases = {
         {},       {"frobnicate"},           {"LIST"},       {"list", "a", "b"},     {"info"}, {"info", "a", "b"},
-        {"test"}, {"setup", "a", "b", "c"}, {"help", "me"}, {"settings", "a", "b"},
+        {"test"}, {"setup", "a", "b", "c"}, {"help", "me"}, {"settings", "a", "b"}, {"--version", "x"},
     };
     for (const auto& args : cases) {
         const Output o = desktop(args);
@@ -551,13 +551,13 @@ TEST(Desktop, WrongCommandLinesGiveTheUsage) {
         EXPECT_EQ(
             o.err,
             "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | settings [DIR] | "
-            "watch | install | uninstall\n");
+            "watch | install | uninstall | --version | --help\n");
     }
     const Output help = desktop({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out,
               "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | settings [DIR] | "
-              "watch | install | uninstall\n");
+              "watch | install | uninstall | --version | --help\n");
 }
 
 TEST(Desktop, AnUnknownSaverIsNotStarted) {
