@@ -24,10 +24,21 @@ cmake_path(RELATIVE_PATH BRIVEL_SAVERS_DIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR
 target_compile_definitions(brivel-desktop PRIVATE BRIVEL_INSTALLED_SAVERS="${BRIVEL_SAVERS_FROM_BIN}")
 target_compile_definitions(brivel_desktop PRIVATE BRIVEL_VERSION="${PROJECT_VERSION}")
 
+# One run path serves the build folder and the installed tree, so that
+# nothing is edited at install: CMake would pad the build's run path with
+# empty entries to make room, and an empty entry is the current folder,
+# from which a program of the build would then load a library planted
+# there. In the build the programs and the SDL module lie in the build
+# folder and brivel_x11 in its platform/ folder.
 cmake_path(RELATIVE_PATH BRIVEL_PRIVATE_LIBDIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR} OUTPUT_VARIABLE bin_to_lib)
-set_target_properties(brivel-desktop PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
-set_target_properties(brivel brivel-blank PROPERTIES INSTALL_RPATH "$ORIGIN/..")
-set_target_properties(brivel_sdl_display PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(brivel-desktop PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/platform;$ORIGIN/${bin_to_lib}")
+set_target_properties(brivel brivel-blank PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
+set_target_properties(brivel_sdl_display PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/platform")
+set(brivel_installed brivel-desktop brivel brivel-blank brivel_sdl_display)
+if(TARGET brivel_x11)
+  list(APPEND brivel_installed brivel_x11)
+endif()
+set_target_properties(${brivel_installed} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 
 install(TARGETS brivel-desktop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS brivel brivel-blank RUNTIME DESTINATION ${BRIVEL_SAVERS_DIR})

@@ -55,9 +55,20 @@ extra=$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 grep -qx 'Exec=brivel-desktop settings' "$usr/share/applications/brivel-settings.desktop" ||
   fail "the menu entry does not run brivel-desktop settings"
 
+run_path() { readelf -d "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p'; }
+# An empty entry in a run path is the current folder, from which a library
+# planted there would be loaded: none in the build's programs, none
+# installed.
+for elf in "$build"/brivel "$build"/brivel-blank "$build"/brivel-desktop "$build"/brivel-sdl-display.so; do
+  case ":$(run_path "$elf"):" in
+    *::*) [ -z "$(run_path "$elf")" ] || fail "${elf#"$build"/} has an empty run path entry: $(run_path "$elf")" ;;
+  esac
+done
+
 # Every ELF file's run path is relative to itself.
 while IFS= read -r elf; do
-  paths=$(readelf -d "$elf" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p')
+  paths=$(run_path "$elf")
+  case ":$paths:" in *::*) [ -z "$paths" ] || fail "${elf#"$root"} has an empty run path entry: $paths" ;; esac
   IFS=: read -ra parts <<<"$paths"
   for p in "${parts[@]}"; do
     case $p in
