@@ -70,7 +70,7 @@ start_xvfb() {
 children() { cat /proc/"$1"/task/*/children 2>/dev/null || true; }
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 # min/median/max of the numbers on stdin, one a line.
-spread() { sort -n | awk '{v[NR] = $1} END {if (NR) printf "%s/%s/%s", v[1], v[int((NR + 1) / 2)], v[NR]; else printf "-"}'; }
+spread() { sort -n | awk '{v[NR] = $1} END {if (NR) printf "%s/%s/%s", v[1], v[int((NR + 1) / 2)], v[NR]; else printf "none"}'; }
 median() { sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : 0}'; }
 
 # The stand-in of logind, on a system bus of its own.
@@ -170,6 +170,8 @@ open_xs() { DISPLAY=$d_xs xscreensaver-command -deactivate >/dev/null 2>&1 || tr
 measure() {  # display open-function probe-arguments...
   local d=$1 open=$2 out
   shift 2
+  # A lock that came meanwhile, at the server's timeout, goes first.
+  $open
   sleep 0.3
   DISPLAY=$d xset s reset
   local rc=0
@@ -219,7 +221,8 @@ col() { awk -v c="$1" '$c != "-" {print $c}' "$2" | spread; }
 med() { awk -v c="$1" '$c != "-" {print $c}' "$2" | median; }
 failed() { awk '$1 == "-" {print $4}' "$1" | sort | uniq -c | awk '{printf " %d with exit code %s", $1, $2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
-min3() { printf '%s\n' "$@" | sort -n | head -1; }
+# The least of those that are figures (a peer without one is left out).
+fastest_of() { printf '%s\n' "$@" | awk '$1 > 0' | sort -n | head -1; }
 
 echo
 echo "times in ms, min/median/max of $repeats; loop = the probe's mean period per screenshot"
@@ -227,7 +230,7 @@ printf '%-44s %-20s %-20s %-20s %s\n' figure ours xss-lock+i3lock "xscreensaver 
 row() {  # name file-stem column with-xs
   local name=$1 stem=$2 c=$3 with=$4 fastest
   if [ "$with" = 1 ]; then
-    fastest=$(min3 "$(med "$c" "$work/$stem.xss")" "$(med "$c" "$work/$stem.xs")")
+    fastest=$(fastest_of "$(med "$c" "$work/$stem.xss")" "$(med "$c" "$work/$stem.xs")")
   else
     fastest=$(med "$c" "$work/$stem.xss")
   fi

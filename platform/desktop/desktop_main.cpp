@@ -1,10 +1,16 @@
 // The entry of brivel-desktop: the command line and the folder that the
-// executable lives in, handed to run_desktop with the settings dialog,
-// which only the executable links.
+// executable lives in, handed to run_desktop with the settings dialog. The
+// dialog is a program of the runtime, brivel-desktop-settings next to this
+// one, run in this process's place: linked in, the runtime's libraries
+// (images, fonts and their own) would weigh on the watcher that runs all
+// session long.
 #include "desktop/desktop.h"
-#include "desktop/settings/run_settings.h"
 #include "kernel/say.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -18,11 +24,21 @@ std::filesystem::path folder_of_executable(const char* argv0) {
     return ec ? fs::current_path(ec) : given.parent_path();
 }
 
+int run_settings_program(const std::filesystem::path& dir, std::ostream& err) {
+    const std::string program = (folder_of_executable(nullptr) / "brivel-desktop-settings").string();
+    const std::string folder = dir.string();
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+    std::cout.flush();
+    ::execv(program.c_str(), argv);
+    rt::say(err, "cannot run " + program + " (" + std::strerror(errno) + ")");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     rt::set_program_name("brivel-desktop");
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return rt::desktop::run_desktop(args, folder_of_executable(argc > 0 ? argv[0] : nullptr), std::cout, std::cerr,
-                                    rt::desktop::run_settings);
+                                    run_settings_program);
 }
