@@ -9,7 +9,7 @@
 #  - the watchers' peak resident size after IDLE_SECONDS (60) left alone;
 #  - exec to the first pixel of the picture: `brivel /s` and the minimal SDL
 #    bounce (bench/sdl_bounce_baseline.cpp);
-#  - `brivel-desktop list build` and /bin/true, 50 runs each.
+#  - `brivel-desktop list build` and /bin/true, LIST_RUNS (50) runs each.
 # The times come from bench/peers_probe.cpp (CLOCK_MONOTONIC; the screen
 # read whole with MIT-SHM in a tight loop). "Covered" is the first
 # screenshot without a pixel of the desktop's colour; "window" the first
@@ -17,7 +17,7 @@
 # against a stand-in of logind (python3-dbusmock) on a private system bus,
 # the xscreensaver daemon as a throw-away user.
 #
-#   bench/peers.sh [BUILD_DIR]      default: build/
+#   bench/peers.sh [BUILD_DIR]      default: build/, built first
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repeats=${REPEATS:-5}
