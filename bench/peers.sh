@@ -53,6 +53,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ended by a signal, the cleanup still runs.
+trap 'exit 1' INT TERM
 
 c++ -O2 -std=c++20 bench/peers_probe.cpp -lXtst -lXext -lX11 -o "$work/probe"
 probe=$work/probe
