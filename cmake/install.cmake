@@ -2,6 +2,7 @@
 # Debian package that `cpack -G DEB` makes in the build folder:
 #
 #   bin/brivel-desktop                       the desktop command
+#   bin/brivel-desktop-settings              its settings dialog, run in its place
 #   LIBDIR/brivel/                           the package's own libraries:
 #     libbrivel_x11.so, brivel-sdl-display.so
 #   LIBDIR/brivel/savers/                    the savers, brivel-desktop's
@@ -31,16 +32,17 @@ target_compile_definitions(brivel_desktop PRIVATE BRIVEL_VERSION="${PROJECT_VERS
 # there. In the build the programs and the SDL module lie in the build
 # folder and brivel_x11 in its platform/ folder.
 cmake_path(RELATIVE_PATH BRIVEL_PRIVATE_LIBDIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR} OUTPUT_VARIABLE bin_to_lib)
-set_target_properties(brivel-desktop PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/platform;$ORIGIN/${bin_to_lib}")
+set_target_properties(brivel-desktop brivel-desktop-settings PROPERTIES INSTALL_RPATH
+                      "$ORIGIN;$ORIGIN/platform;$ORIGIN/${bin_to_lib}")
 set_target_properties(brivel brivel-blank PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
 set_target_properties(brivel_sdl_display PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/platform")
-set(brivel_installed brivel-desktop brivel brivel-blank brivel_sdl_display)
+set(brivel_installed brivel-desktop brivel-desktop-settings brivel brivel-blank brivel_sdl_display)
 if(TARGET brivel_x11)
   list(APPEND brivel_installed brivel_x11)
 endif()
 set_target_properties(${brivel_installed} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 
-install(TARGETS brivel-desktop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS brivel-desktop brivel-desktop-settings RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS brivel brivel-blank RUNTIME DESTINATION ${BRIVEL_SAVERS_DIR})
 install(TARGETS brivel_sdl_display LIBRARY DESTINATION ${BRIVEL_PRIVATE_LIBDIR})
 if(TARGET brivel_x11)

@@ -41,7 +41,7 @@ root=$work/root
 dpkg -x "$deb" "$root"
 usr=$root/usr
 savers=$usr/lib/brivel/savers
-for f in bin/brivel-desktop lib/brivel/savers/brivel lib/brivel/savers/brivel-blank lib/brivel/brivel-sdl-display.so \
+for f in bin/brivel-desktop bin/brivel-desktop-settings lib/brivel/savers/brivel lib/brivel/savers/brivel-blank lib/brivel/brivel-sdl-display.so \
   lib/brivel/savers/data/control.hlp share/man/man1/brivel.1 share/man/man1/brivel-desktop.1 \
   share/applications/brivel-settings.desktop share/icons/hicolor/32x32/apps/brivel.png; do
   [ -e "$usr/$f" ] || fail "the package holds no /usr/$f"
@@ -59,7 +59,8 @@ run_path() { readelf -d "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p
 # An empty entry in a run path is the current folder, from which a library
 # planted there would be loaded: none in the build's programs, none
 # installed.
-for elf in "$build"/brivel "$build"/brivel-blank "$build"/brivel-desktop "$build"/brivel-sdl-display.so; do
+for elf in "$build"/brivel "$build"/brivel-blank "$build"/brivel-desktop "$build"/brivel-desktop-settings \
+  "$build"/brivel-sdl-display.so; do
   case ":$(run_path "$elf"):" in
     *::*) [ -z "$(run_path "$elf")" ] || fail "${elf#"$build"/} has an empty run path entry: $(run_path "$elf")" ;;
   esac

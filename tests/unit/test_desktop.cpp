@@ -569,9 +569,10 @@ TEST(Desktop, AnUnknownSaverIsNotStarted) {
 
 // ---- The built command ----
 
-// Runs build/brivel-desktop with `args` and the environment plus `env`.
+// Runs build/brivel-desktop (or `program`) with `args` and the environment
+// plus `env`.
 Output run_command(const std::vector<std::string>& args, const TempDir& scratch,
-                   const std::map<std::string, std::string>& env = {}) {
+                   const std::map<std::string, std::string>& env = {}, const fs::path& program = DESKTOP) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         const std::string kv = *e;
@@ -579,7 +580,7 @@ Output run_command(const std::vector<std::string>& args, const TempDir& scratch,
         if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
     for (const auto& [k, v] : env) vars[k] = v;
-    std::vector<std::string> env_strings, argv_strings{DESKTOP.string()};
+    std::vector<std::string> env_strings, argv_strings{program.string()};
     for (const auto& [k, v] : vars) env_strings.push_back(k + "=" + v);
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> envp, argv;
@@ -595,7 +596,7 @@ Output run_command(const std::vector<std::string>& args, const TempDir& scratch,
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, DESKTOP.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     Output o;
     if (spawned != 0) return o;
@@ -670,6 +671,39 @@ TEST(DesktopCommand, TestAndSetupStartTheSaverWithTheirSwitches) {
     const Output o = run_command({"test", "Tiny Saver", folder.path().string()}, scratch, env);
     EXPECT_EQ(o.code, 126);
     EXPECT_EQ(o.err, "brivel-desktop: " + (folder / "tiny").string() + ": cannot start it (Exec format error)\n");
+}
+
+// `settings` runs the dialog's own program, the one beside the command, in
+// its place with the folder (its own when none is given): the command
+// itself links none of the runtime.
+TEST(DesktopCommand, SettingsRunsTheDialogsProgramBesideItInItsPlace) {
+    TempDir scratch, alone;
+    const fs::path copy = alone / "brivel-desktop";
+    fs::copy_file(DESKTOP, copy);
+    // The copy finds the build's library where its run path, relative to
+    // itself, does not reach.
+    const std::map<std::string, std::string> libraries{{"LD_LIBRARY_PATH", (DESKTOP.parent_path() / "platform").string()}};
+    const Output missing = run_command({"settings"}, scratch, libraries, copy);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err, "brivel-desktop: cannot run " + (alone / "brivel-desktop-settings").string() +
+                               " (No such file or directory)\n");
+
+    // A stand-in that tells what it was given.
+    std::ofstream(alone / "brivel-desktop-settings") << "#!/bin/sh\necho \"$# $1\"\nexit 7\n";
+    fs::permissions(alone / "brivel-desktop-settings", fs::perms::owner_all);
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"settings"}, "1 " + alone.path().string() + "\n"},
+        {{"settings", "/some/folder"}, "1 /some/folder\n"},
+    };
+    for (const auto& c : cases) {
+        const Output o = run_command(c.args, scratch, libraries, copy);
+        EXPECT_EQ(o.code, 7) << o.err;
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, "");
+    }
 }
 
 }  // namespace
