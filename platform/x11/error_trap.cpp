@@ -16,7 +16,12 @@ ErrorTrap* g_innermost = nullptr;
 // one that a library such as SDL set for its own connection).
 XErrorHandler g_before = nullptr;
 
+// The window whose errors are dropped on its connection (forgive()).
+Display* g_forgiven_display = nullptr;
+XID g_forgiven_window = 0;
+
 int on_error(Display* display, XErrorEvent* error) {
+    if (display == g_forgiven_display && error->resourceid == g_forgiven_window) return 0;
     if (ErrorTrap::trap_error(display, error->error_code) || Connection::is_one(display) || !g_before) return 0;
     return g_before(display, error);
 }
@@ -42,6 +47,12 @@ int ErrorTrap::errors() {
 void ErrorTrap::install() {
     const XErrorHandler before = XSetErrorHandler(on_error);
     if (before != on_error) g_before = before;
+}
+
+void ErrorTrap::forgive(Display* display, unsigned long window) {
+    install();
+    g_forgiven_display = display;
+    g_forgiven_window = window;
 }
 
 int ErrorTrap::handle_error(Display* display, unsigned char code) {

@@ -8,9 +8,11 @@
 // for a program holding the screen to end). An error of any other
 // connection outside a trap (one that a library such as SDL opened for
 // itself) goes to the handler that was the process's before this one, as
-// it did before: SDL's, then Xlib's default, which ends the program. A
-// trap syncs when it opens, so that only the requests made inside it
-// count, and when asked for its errors and when it closes.
+// it did before: SDL's, then Xlib's default, which ends the program;
+// except the errors about a window of another program that may go at any
+// moment (forgive()), which are dropped on every connection. A trap syncs
+// when it opens, so that only the requests made inside it count, and when
+// asked for its errors and when it closes.
 #pragma once
 
 struct _XDisplay;
@@ -38,6 +40,11 @@ public:
     // Counts the error in the innermost trap open on `display`; false
     // when none is.
     static bool trap_error(_XDisplay* display, unsigned char code);
+    // From now on the errors of requests about `window` on `display` (a
+    // host's window, drawn into through a library's connection) are
+    // dropped: its owner may destroy it at any moment, and that ends the
+    // program in its own way, not by an X error.
+    static void forgive(_XDisplay* display, unsigned long window);
 
 private:
 

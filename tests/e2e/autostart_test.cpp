@@ -56,6 +56,9 @@ TEST(Autostart, InstallWritesTheEntryAndUninstallRemovesIt) {
         Environment env = current_environment();
         env["HOME"] = (dir.path() / "home").string();
         env.erase("XDG_CONFIG_HOME");
+        // The copy finds the build's library where its run path, relative
+        // to itself, does not reach.
+        env["LD_LIBRARY_PATH"] = (fs::path(BRIVEL_DESKTOP).parent_path() / "platform").string();
         // No session display: install starts no watcher here.
         env.erase("DISPLAY");
         env.erase("WAYLAND_DISPLAY");

@@ -229,6 +229,29 @@ TEST_F(LockedWatch, AClosedSaverOpensTheDeskOnlyWhenItWasStartedUnprotected) {
     }
 }
 
+// The real saver, unprotected, ended by a key: the watcher takes its cover
+// and the saver's window down at once, while the saver may still draw its
+// last picture into it. It ends quietly every time, without an X error.
+TEST_F(LockedWatch, TheSaverEndsQuietlyWhenAKeyOpensTheDesk) {
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_TRUE(m_screen->connection().paint_desktop(DESKTOP));
+        write_settings("1", "600", BRIVEL_PROGRAM);
+        start_watch();
+        if (HasFatalFailure()) return;
+        xset({"s", "activate"});
+        ASSERT_GT(wait_for_saver(2s), 0) << watch_errors();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400 + 150 * run));
+        key("a");
+        EXPECT_TRUE(desk_opens(3s)) << watch_errors();
+        std::this_thread::sleep_for(300ms);
+        const std::string said = watch_errors();
+        EXPECT_EQ(said.find("X Error"), std::string::npos) << said;
+        EXPECT_EQ(said.find("ended with"), std::string::npos) << said;
+        TearDownWatcher();
+    }
+}
+
 // The wrong guesses and the wait after the last are handed to the next
 // saver; an unlock starts the count anew.
 TEST_F(LockedWatch, TheWrongGuessesOutliveTheSaver) {

@@ -35,6 +35,10 @@ EmbeddedSession::~EmbeddedSession() {
 Status EmbeddedSession::start() {
     if (const std::optional<X11Window> x = x11_window_of(m_window.get())) {
         m_sdl_fd = x11_fd(*x);
+        // The host may destroy its window while SDL draws into it: the
+        // guard sees it go and the program ends with 0, not by the error
+        // of a request on a window that is no more.
+        x11_forgive_errors_on(*x);
         m_guard->watch(x->window);
         if (m_channel) {
             m_locker = std::make_unique<LockerInput>(

@@ -3,6 +3,7 @@
 #if BRIVEL_X11
 
 #include "x11/connection.h"
+#include "x11/error_trap.h"
 #include "x11/foreign_window.h"
 #include "x11/owned_window.h"
 
@@ -19,6 +20,10 @@ std::optional<X11Window> x11_window_of(SDL_Window* window) {
 
 int x11_fd(const X11Window& window) {
     return ConnectionNumber(window.display);
+}
+
+void x11_forgive_errors_on(const X11Window& window) {
+    x11::ErrorTrap::forgive(window.display, window.window);
 }
 
 std::string x11_window_id(unsigned long window) {
@@ -125,6 +130,7 @@ std::optional<X11Window> x11_window_of(SDL_Window*) {
 int x11_fd(const X11Window&) {
     return -1;
 }
+void x11_forgive_errors_on(const X11Window&) {}
 std::string x11_window_id(unsigned long) {
     return {};
 }

@@ -26,6 +26,9 @@ struct X11Window {
 std::optional<X11Window> x11_window_of(SDL_Window* window);
 // SDL's connection's file descriptor, to wait on together with others.
 int x11_fd(const X11Window& window);
+// From now on the X errors about the window, another program's, on SDL's
+// connection are dropped: its owner may destroy it while SDL draws.
+void x11_forgive_errors_on(const X11Window& window);
 
 // The id of an X window as another program is handed it ("0x1c00007").
 std::string x11_window_id(unsigned long window);
