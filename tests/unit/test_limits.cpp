@@ -1,0 +1,328 @@
+// Pure rules that only whole-program tests reached before, each at its
+// limits: the screen and monitor lists the headless display takes (the
+// largest value of every field and the first refused, on both sides), the
+// autostart entry's Exec line for every character the desktop-entry
+// format reserves, the saver found by name, and the runtime's timer table
+// (its size, its ids, its order, and a timer set again or killed while
+// others run).
+#include "desktop/autostart.h"
+#include "desktop/saver_folder.h"
+#include "display/monitors.h"
+#include "display/screen_size.h"
+#include "support/scoped_environment.h"
+#include "user/timers.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- BRIVEL_SCREEN ----
+
+TEST(ScreenSize, EverySideFromOneToTheLargestAndNothingElse) {
+    const struct {
+        const char* text;
+        std::optional<std::pair<int, int>> size;
+    } cases[] = {
+        {"1x1", std::pair{1, 1}},
+        {"8192x1", std::pair{8192, 1}},
+        {"1x8192", std::pair{1, 8192}},
+        {"8192x8192", std::pair{8192, 8192}},
+        {"08192x0001", std::pair{8192, 1}},
+        {"8193x1", std::nullopt},
+        {"1x8193", std::nullopt},
+        {"0x1", std::nullopt},
+        {"1x0", std::nullopt},
+        {"-1x5", std::nullopt},
+        {"5x-1", std::nullopt},
+        {"+5x5", std::nullopt},
+        {"5x+5", std::nullopt},
+        {"2147483648x1", std::nullopt},
+        {"5x5x5", std::nullopt},
+        {"5X5", std::nullopt},
+        {"5 x5", std::nullopt},
+        {"5x5 ", std::nullopt},
+        {"x5", std::nullopt},
+        {"5x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<rt::ScreenSize> got = rt::parse_screen_size(c.text);
+        ASSERT_EQ(got.has_value(), c.size.has_value()) << "\"" << c.text << "\"";
+        if (got) {
+            EXPECT_EQ(std::pair(got->width, got->height), *c.size) << c.text;
+        }
+    }
+}
+
+// ---- BRIVEL_MONITORS ----
+
+std::string monitors_text(size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += (i ? "," : "") + std::string("10x10+") + std::to_string(i * 10) + "+0";
+    return text;
+}
+
+TEST(Monitors, PlacesAndCountUpToTheLimitsAndNotPast) {
+    using R = rt::Rect;
+    const std::string sixteen = monitors_text(rt::MAX_MONITORS), seventeen = monitors_text(rt::MAX_MONITORS + 1);
+    const struct {
+        std::string text;
+        std::optional<std::vector<R>> monitors;
+    } cases[] = {
+        {"640x480+0+0", std::vector<R>{{0, 0, 640, 480}}},
+        {"640x480+100+50", std::vector<R>{{100, 50, 740, 530}}},
+        // The desktop they make reaches the largest side, on either axis.
+        {"1x1+8191+0", std::vector<R>{{8191, 0, 8192, 1}}},
+        {"1x1+0+8191", std::vector<R>{{0, 8191, 1, 8192}}},
+        {"8192x8192+0+0", std::vector<R>{{0, 0, 8192, 8192}}},
+        {"1x1+8192+0", std::nullopt},
+        {"1x1+0+8192", std::nullopt},
+        {"8192x1+1+0", std::nullopt},
+        {"4096x10+0+0,4097x10+4096+0", std::nullopt},
+        {"4096x10+0+0,4096x10+4096+0", std::vector<R>{{0, 0, 4096, 10}, {4096, 0, 8192, 10}}},
+        // Side by side, one above the other: touching is not overlapping.
+        {"10x10+0+0,10x10+10+0", std::vector<R>{{0, 0, 10, 10}, {10, 0, 20, 10}}},
+        {"10x10+0+0,10x10+0+10", std::vector<R>{{0, 0, 10, 10}, {0, 10, 10, 20}}},
+        {"10x10+0+0,10x10+9+0", std::nullopt},
+        {"10x10+0+0,10x10+0+9", std::nullopt},
+        {"10x10+0+0,10x10+9+9", std::nullopt},
+        {"10x10+5+5,10x10+0+0", std::nullopt},
+        {"10x10+0+0,4x4+3+3", std::nullopt},
+        {"10x10+0+0,10x10+20+0,10x10+0+0", std::nullopt},
+        // Each field of a monitor, wrong in turn.
+        {"10x10+-1+0", std::nullopt},
+        {"10x10+0+-1", std::nullopt},
+        {"10x10++1+0", std::nullopt},
+        {"10x10+0++1", std::nullopt},
+        {"10x10+0", std::nullopt},
+        {"10x10+0+0+0", std::nullopt},
+        {"10x10", std::nullopt},
+        {"0x10+0+0", std::nullopt},
+        {"10x0+0+0", std::nullopt},
+        {"10x10+0x+0", std::nullopt},
+        {"10x10+0+0,", std::nullopt},
+        {",10x10+0+0", std::nullopt},
+        {"", std::nullopt},
+        {seventeen, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = rt::parse_monitors(c.text);
+        ASSERT_EQ(got.has_value(), c.monitors.has_value()) << "\"" << c.text << "\"";
+        if (got) {
+            EXPECT_EQ(*got, *c.monitors) << c.text;
+        }
+    }
+    const auto most = rt::parse_monitors(sixteen);
+    ASSERT_TRUE(most) << sixteen;
+    EXPECT_EQ(most->size(), rt::MAX_MONITORS);
+    EXPECT_EQ(most->back(), (R{150, 0, 160, 10}));
+}
+
+// ---- The autostart entry ----
+
+std::string exec_line(const std::string& path) {
+    const std::optional<std::string> entry = rt::desktop::autostart_entry(path);
+    if (!entry) return "(none)";
+    const size_t at = entry->find("\nExec=");
+    if (at == std::string::npos) return "(no Exec)";
+    return entry->substr(at + 6, entry->find('\n', at + 1) - at - 6);
+}
+
+// The Exec value as a launcher reads it: the string escapes first (a
+// doubled backslash is one), then the quoting, then "%%" for "%".
+TEST(AutostartEntry, EveryReservedCharacterIsQuotedAndEscapedAsTheFormatReadsIt) {
+    const struct {
+        const char* path;
+        const char* exec;
+    } cases[] = {
+        {"/usr/bin/brivel-desktop", "/usr/bin/brivel-desktop watch"},
+        {"/opt/a-b_c.d/+x=y,z@q:r/brivel", "/opt/a-b_c.d/+x=y,z@q:r/brivel watch"},
+        {"/opt/my saver/b", "\"/opt/my saver/b\" watch"},
+        {"/opt/a\tb", "\"/opt/a\tb\" watch"},
+        {"/opt/a\"b", "\"/opt/a\\\\\"b\" watch"},
+        {"/opt/a'b", "\"/opt/a'b\" watch"},
+        {"/opt/a\\b", "\"/opt/a\\\\\\\\b\" watch"},
+        {"/opt/a$b", "\"/opt/a\\\\$b\" watch"},
+        {"/opt/a`b", "\"/opt/a\\\\`b\" watch"},
+        {"/opt/a%b", "/opt/a%%b watch"},
+        {"/opt/a %b", "\"/opt/a %%b\" watch"},
+        {"/opt/a%%b", "/opt/a%%%%b watch"},
+        {"/opt/a>b", "\"/opt/a>b\" watch"},
+        {"/opt/a<b", "\"/opt/a<b\" watch"},
+        {"/opt/~b", "\"/opt/~b\" watch"},
+        {"/opt/a|b", "\"/opt/a|b\" watch"},
+        {"/opt/a&b", "\"/opt/a&b\" watch"},
+        {"/opt/a;b", "\"/opt/a;b\" watch"},
+        {"/opt/a*b", "\"/opt/a*b\" watch"},
+        {"/opt/a?b", "\"/opt/a?b\" watch"},
+        {"/opt/a#b", "\"/opt/a#b\" watch"},
+        {"/opt/a(b)", "\"/opt/a(b)\" watch"},
+        // Several at once, each escaped where it stands.
+        {"/o p/\"$`\\", "\"/o p/\\\\\"\\\\$\\\\`\\\\\\\\\" watch"},
+        {"/opt/a\nb", "(none)"},
+        {"/opt/a\rb", "(none)"},
+        {"/opt/ab\n", "(none)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(exec_line(c.path), c.exec) << "path \"" << c.path << "\"";
+}
+
+TEST(AutostartEntry, LivesUnderAnAbsoluteConfigFolderElseUnderHome) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* path;
+    } cases[] = {
+        {"/cfg", "/home/u", "/cfg/autostart/brivel-desktop.desktop"},
+        {"cfg", "/home/u", "/home/u/.config/autostart/brivel-desktop.desktop"},
+        {nullptr, "/home/u", "/home/u/.config/autostart/brivel-desktop.desktop"},
+        {"", "/home/u", "/home/u/.config/autostart/brivel-desktop.desktop"},
+        {"/", "/home/u", "/autostart/brivel-desktop.desktop"},
+    };
+    for (const auto& c : cases) {
+        test_support::ScopedEnvironment env{{"XDG_CONFIG_HOME", c.xdg}, {"HOME", c.home}};
+        EXPECT_EQ(rt::desktop::autostart_entry_path(), c.path) << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
+// ---- A saver by name ----
+
+TEST(FindSaver, TheWholeNameLetterCaseAside) {
+    const std::vector<rt::desktop::Saver> savers{{"Blank", "/s/blank"}, {"Bouncer", "/s/b1"}, {"Bouncer 2", "/s/b2"}};
+    const struct {
+        const char* name;
+        const char* file;  // nullptr: none
+    } cases[] = {
+        {"Bouncer", "/s/b1"}, {"bOUNCER", "/s/b1"}, {"BOUNCER 2", "/s/b2"}, {"Bounce", nullptr},
+        {"Bouncer ", nullptr}, {"Bouncer 23", nullptr}, {"", nullptr},      {"blank", "/s/blank"},
+        {"Blanc", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto got = rt::desktop::find_saver(savers, c.name);
+        ASSERT_EQ(got.has_value(), c.file != nullptr) << "\"" << c.name << "\"";
+        if (got) {
+            EXPECT_EQ(got->file, c.file) << c.name;
+        }
+    }
+}
+
+// ---- The timer table ----
+
+HWND window(int n) {
+    return HWND(WORD(n));
+}
+
+TEST(TimerTable, HoldsSixtyFourTimersAndStillResetsOneWhenFull) {
+    rt::Timers t;
+    for (UINT i = 1; i <= rt::Timers::MAX_TIMERS; ++i) ASSERT_EQ(t.set(window(1), i, 100, nullptr, 0), i);
+    EXPECT_EQ(t.set(window(1), 999, 100, nullptr, 0), 0u) << "a timer past the table's size";
+    EXPECT_EQ(t.set(window(2), 1, 100, nullptr, 0), 0u) << "a timer past the table's size";
+    EXPECT_EQ(t.set(HWND{}, 0, 100, nullptr, 0), 0u) << "a window-less timer past the table's size";
+    // Set again, a timer keeps its place and starts its interval anew.
+    EXPECT_EQ(t.set(window(1), 5, 30, nullptr, 1000), 5u);
+    EXPECT_EQ(t.count(), rt::Timers::MAX_TIMERS);
+    EXPECT_EQ(t.next_due(), 100u);
+    // A killed one makes room for one more.
+    EXPECT_TRUE(t.kill(window(1), 64));
+    EXPECT_FALSE(t.kill(window(1), 64));
+    EXPECT_EQ(t.set(window(2), 1, 100, nullptr, 0), 1u);
+}
+
+TEST(TimerTable, WindowlessTimersGetIdsOfTheirOwnThatNeverRepeatWhileTheyRun) {
+    rt::Timers t;
+    const UINT a = t.set(HWND{}, 0, 100, nullptr, 0);
+    const UINT b = t.set(HWND{}, 0, 100, nullptr, 0);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    // The id asked is no id of its own: a window-less timer is not reset by it.
+    const UINT c = t.set(HWND{}, a, 100, nullptr, 0);
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    EXPECT_EQ(t.count(), 3u);
+    // A window's timer with the same id is another timer.
+    EXPECT_EQ(t.set(window(1), a, 100, nullptr, 0), a);
+    EXPECT_EQ(t.count(), 4u);
+    EXPECT_TRUE(t.kill(window(1), a));
+    EXPECT_FALSE(t.next_due(window(1))) << "killing the window's timer took the window-less one";
+    EXPECT_TRUE(t.kill(HWND{}, a));
+    // A window's timer of id 0 is that window's timer 0, and says 1.
+    EXPECT_EQ(t.set(window(3), 0, 100, nullptr, 0), 1u);
+    EXPECT_EQ(t.set(window(3), 0, 100, nullptr, 0), 1u);
+    EXPECT_EQ(t.count(), 3u);
+}
+
+// The ids are 16 bits: they come round again, past 0, and never onto one
+// that still runs.
+TEST(TimerTable, WindowlessIdsWrapPastZeroAndAroundTheOnesThatRun) {
+    rt::Timers t;
+    const UINT kept = t.set(HWND{}, 0, 100, nullptr, 0);
+    ASSERT_EQ(kept, 1u);
+    for (int i = 0; i < 3 * 65536; ++i) {
+        const UINT id = t.set(HWND{}, 0, 100, nullptr, 0);
+        ASSERT_NE(id, 0u) << "the " << i + 2 << "th window-less timer was refused";
+        ASSERT_NE(id, kept) << "a running timer's id was given again";
+        ASSERT_TRUE(t.kill(HWND{}, id));
+    }
+    EXPECT_EQ(t.count(), 1u);
+}
+
+TEST(TimerTable, TheEarliestDueComesFirstAndEachTickOneIntervalOnWithoutABacklog) {
+    rt::Timers t;
+    t.set(window(1), 1, 300, nullptr, 0);
+    t.set(window(2), 2, 100, nullptr, 0);
+    t.set(window(1), 3, 200, nullptr, 0);
+    t.set(window(1), 4, 0, nullptr, 0);
+    EXPECT_EQ(t.next_due(), 0u);
+    EXPECT_EQ(t.next_due(window(2)), 100u);
+    EXPECT_FALSE(t.take_due(window(2), 99, true)) << "a timer came before it was due";
+    // Looking without taking leaves it due.
+    ASSERT_TRUE(t.take_due(HWND{}, 0, false));
+    EXPECT_EQ(t.take_due(HWND{}, 0, false)->wParam, 4u);
+    // A zero interval ticks at most once a millisecond.
+    EXPECT_EQ(t.take_due(HWND{}, 0, true)->wParam, 4u);
+    EXPECT_FALSE(t.take_due(HWND{}, 0, true)) << "a timer of no interval ticked twice in one millisecond";
+    EXPECT_TRUE(t.kill(window(1), 4));
+    // Each window's own, earliest first.
+    EXPECT_EQ(t.take_due(window(1), 1000, true)->wParam, 3u);
+    EXPECT_EQ(t.take_due(window(1), 1000, true)->wParam, 1u);
+    EXPECT_EQ(t.take_due(HWND{}, 1000, true)->wParam, 2u);
+    // Long overdue, each came once and is next due an interval from now.
+    EXPECT_FALSE(t.take_due(HWND{}, 1000, true));
+    EXPECT_EQ(t.next_due(window(1)), 1200u);
+    EXPECT_EQ(t.next_due(window(2)), 1100u);
+    // Just overdue, the next tick keeps to the timer's own beat.
+    EXPECT_EQ(t.take_due(window(2), 1150, true)->wParam, 2u);
+    EXPECT_EQ(t.next_due(window(2)), 1200u);
+    // Set again, a timer starts its interval anew.
+    t.set(window(2), 2, 100, nullptr, 1170);
+    EXPECT_EQ(t.next_due(window(2)), 1270u);
+    EXPECT_EQ(t.count(), 3u);
+    // A window gone takes only its own timers.
+    t.kill_all(window(1));
+    EXPECT_EQ(t.count(), 1u);
+    EXPECT_EQ(t.next_due(), 1270u);
+}
+
+TEST(TimerTable, AProcedureIsFoundByItsTokenAndATimerSetAgainWithoutOneLosesIt) {
+    const TIMERPROC proc = [](HWND, UINT, UINT, DWORD) {};
+    rt::Timers t;
+    t.set(window(1), 1, 100, proc, 0);
+    t.set(window(1), 2, 100, nullptr, 0);
+    const auto first = t.take_due(window(1), 100, true);
+    ASSERT_TRUE(first);
+    const LPARAM token = first->lParam;
+    EXPECT_NE(token, 0);
+    EXPECT_EQ(t.proc_for(token), proc);
+    EXPECT_EQ(t.proc_for(0), nullptr) << "a timer without a procedure was given one";
+    EXPECT_EQ(t.take_due(window(1), 100, true)->lParam, 0);
+    EXPECT_TRUE(t.kill(window(1), 2));
+    t.set(window(1), 1, 100, nullptr, 100);
+    EXPECT_EQ(t.proc_for(token), nullptr) << "a timer set again without a procedure kept the old one";
+    EXPECT_EQ(t.take_due(window(1), 200, true)->lParam, 0) << "its ticks still carry the old procedure's token";
+}
+
+}  // namespace
