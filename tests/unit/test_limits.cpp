@@ -2,18 +2,25 @@
 // limits: the screen and monitor lists the headless display takes (the
 // largest value of every field and the first refused, on both sides), the
 // autostart entry's Exec line for every character the desktop-entry
-// format reserves, the saver found by name, and the runtime's timer table
+// format reserves, the saver found by name, the runtime's timer table
 // (its size, its ids, its order, and a timer set again or killed while
-// others run).
+// others run), the parts of a scroll bar pixel by pixel, and the profile's
+// texts and lists copied into every size of buffer.
 #include "desktop/autostart.h"
 #include "desktop/saver_folder.h"
 #include "display/monitors.h"
 #include "display/screen_size.h"
 #include "support/scoped_environment.h"
+#include "user/controls/scroll_bar.h"
 #include "user/timers.h"
+
+#include <windows.h>
+
+#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -323,6 +330,119 @@ TEST(TimerTable, AProcedureIsFoundByItsTokenAndATimerSetAgainWithoutOneLosesIt) 
     t.set(window(1), 1, 100, nullptr, 100);
     EXPECT_EQ(t.proc_for(token), nullptr) << "a timer set again without a procedure kept the old one";
     EXPECT_EQ(t.take_due(window(1), 200, true)->lParam, 0) << "its ticks still carry the old procedure's token";
+}
+
+// ---- A scroll bar's parts ----
+
+TEST(ScrollBarParts, TheThumbRunsTheWholeTrackAndEachPixelBelongsToOnePart) {
+    using rt::Rect;
+    using P = rt::ScrollPart;
+    // 17 wide, 100 high: arrow boxes of 17, a track of 66, a thumb of 17.
+    const struct {
+        int pos, max;
+        int top;
+    } thumbs[] = {
+        {0, 10, 17}, {10, 10, 66}, {5, 10, 41}, {1, 3, 33}, {11, 10, 66},
+        {-1, 10, 17}, {3, 0, 17}, {999999999, 1000000000, 65}, {1000000000, 1000000000, 66},
+    };
+    for (const auto& t : thumbs) {
+        const rt::ScrollBar sb{{0, 0, 17, 100}, t.pos, t.max};
+        EXPECT_EQ(sb.thumb(), (Rect{0, t.top, 17, t.top + 17})) << t.pos << " of " << t.max;
+    }
+    const rt::ScrollBar sb{{0, 0, 17, 100}, 5, 10};  // the thumb at 41..58
+    const struct {
+        int x, y;
+        P part;
+    } points[] = {
+        {0, 0, P::LINE_UP},     {16, 16, P::LINE_UP},   {0, 17, P::PAGE_UP},    {16, 40, P::PAGE_UP},
+        {0, 41, P::THUMB},      {16, 57, P::THUMB},     {0, 58, P::PAGE_DOWN},  {0, 82, P::PAGE_DOWN},
+        {0, 83, P::LINE_DOWN},  {16, 99, P::LINE_DOWN}, {0, 100, P::NONE},      {17, 50, P::NONE},
+        {-1, 50, P::NONE},      {0, -1, P::NONE},
+    };
+    for (const auto& p : points) EXPECT_EQ(sb.part_at({p.x, p.y}), p.part) << p.x << "," << p.y;
+    // Moved along one axis only, the parts move with it.
+    const rt::ScrollBar right{{200, 0, 217, 100}, 5, 10}, lower{{0, 300, 17, 400}, 5, 10};
+    EXPECT_EQ(right.part_at({200, 41}), P::THUMB);
+    EXPECT_EQ(right.part_at({16, 41}), P::NONE);
+    EXPECT_EQ(lower.part_at({0, 341}), P::THUMB);
+    EXPECT_EQ(lower.part_at({0, 399}), P::LINE_DOWN);
+    EXPECT_EQ(lower.part_at({0, 41}), P::NONE);
+}
+
+TEST(ScrollBarParts, ABarTooShortForItsBoxesHasNoThumbInTheWay) {
+    using P = rt::ScrollPart;
+    // 20 high: boxes of 10 each and no track.
+    const rt::ScrollBar sb{{0, 0, 17, 20}, 0, 10};
+    EXPECT_TRUE(sb.thumb().empty());
+    EXPECT_EQ(sb.part_at({5, 9}), P::LINE_UP);
+    EXPECT_EQ(sb.part_at({5, 10}), P::LINE_DOWN);
+    EXPECT_EQ(sb.part_at({5, 19}), P::LINE_DOWN);
+    // 40 high: a track of 6 and a thumb as high as it, which cannot move.
+    const rt::ScrollBar low{{0, 0, 17, 40}, 10, 10};
+    EXPECT_EQ(low.thumb(), (rt::Rect{0, 17, 17, 23}));
+    EXPECT_EQ(low.part_at({5, 22}), P::THUMB);
+    EXPECT_EQ(low.part_at({5, 23}), P::LINE_DOWN);
+}
+
+// ---- Profile texts into every size of buffer ----
+
+class ProfileBuffers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "brivel-limits-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_env.set("BRIVEL_WINDIR", m_dir.c_str());
+        std::ofstream(m_dir / "control.ini") << "[A]\nfirst=1\nsecond=2\n[S]\nk=value\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    // What a call gives into a buffer of `size`, with the bytes it wrote
+    // (up to the size), and whether it wrote past it.
+    struct Got {
+        int n;
+        std::string bytes;
+        bool past;
+    };
+    Got call(const char* section, const char* key, int size) {
+        std::vector<char> buffer(size_t(size) + 4, '#');
+        Got g;
+        g.n = GetPrivateProfileString(section, key, "", buffer.data(), size, "control.ini");
+        g.bytes.assign(buffer.data(), size_t(size));
+        g.past = buffer[size_t(size)] != '#';
+        return g;
+    }
+
+    test_support::ScopedEnvironment m_env;
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ProfileBuffers, AValueIsCutToTheBufferAndAlwaysEnded) {
+    for (int size = 1; size <= 8; ++size) {
+        const Got g = call("S", "k", size);
+        const int fits = std::min(size - 1, 5);
+        EXPECT_FALSE(g.past) << size;
+        EXPECT_EQ(g.n, fits) << size;
+        EXPECT_EQ(g.bytes.substr(0, size_t(fits) + 1), std::string("value").substr(0, size_t(fits)) + '\0') << size;
+    }
+}
+
+TEST_F(ProfileBuffers, AListIsCutToTheBufferAndAlwaysEndsInTwoZeros) {
+    const std::string whole("first\0second\0\0", 14);
+    for (int size = 1; size <= 16; ++size) {
+        const Got g = call("A", nullptr, size);
+        EXPECT_FALSE(g.past) << size;
+        if (size >= 14) {
+            EXPECT_EQ(g.n, 13) << size;
+            EXPECT_EQ(g.bytes.substr(0, 14), whole) << size;
+        } else if (size == 1) {
+            EXPECT_EQ(g.n, 0);
+            EXPECT_EQ(g.bytes, std::string(1, '\0'));
+        } else {
+            EXPECT_EQ(g.n, size - 2) << size;
+            EXPECT_EQ(g.bytes, whole.substr(0, size_t(size) - 2) + std::string(2, '\0')) << size;
+        }
+    }
 }
 
 }  // namespace
