@@ -4,10 +4,12 @@
 // autostart entry's Exec line for every character the desktop-entry
 // format reserves, the saver found by name, the runtime's timer table
 // (its size, its ids, its order, and a timer set again or killed while
-// others run), the parts of a scroll bar pixel by pixel, and the profile's
-// texts and lists copied into every size of buffer.
+// others run), the parts of a scroll bar pixel by pixel, the profile's
+// texts and lists copied into every size of buffer, and a key that types
+// no character, one or several turned into the runtime's input.
 #include "desktop/autostart.h"
 #include "desktop/saver_folder.h"
+#include "display/keys/x_keys.h"
 #include "display/monitors.h"
 #include "display/screen_size.h"
 #include "support/scoped_environment.h"
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -441,6 +444,47 @@ TEST_F(ProfileBuffers, AListIsCutToTheBufferAndAlwaysEndsInTwoZeros) {
         } else {
             EXPECT_EQ(g.n, size - 2) << size;
             EXPECT_EQ(g.bytes, whole.substr(0, size_t(size) - 2) + std::string(2, '\0')) << size;
+        }
+    }
+}
+
+// ---- A key into input events ----
+
+TEST(KeyInput, APressCarriesItsFirstCharacterAndEachMoreOneAKeyOfItsOwn) {
+    using Kind = rt::InputEvent::Kind;
+    const struct {
+        const char* what;
+        std::string chars;
+        bool press, repeat;
+        // each event as kind, vk, character, repeat
+        std::vector<std::tuple<Kind, uint16_t, uint8_t, bool>> events;
+    } cases[] = {
+        {"no character", "", true, false, {{Kind::key_down, 0x41, 0, false}}},
+        {"one", "a", true, false, {{Kind::key_down, 0x41, 'a', false}}},
+        {"a repeat", "a", true, true, {{Kind::key_down, 0x41, 'a', true}}},
+        {"three",
+         "a\xE9\x80",
+         true,
+         true,
+         {{Kind::key_down, 0x41, 'a', true},
+          {Kind::key_down, rt::VK_NEUTRAL_CHAR, 0xE9, false},
+          {Kind::key_up, rt::VK_NEUTRAL_CHAR, 0, false},
+          {Kind::key_down, rt::VK_NEUTRAL_CHAR, 0x80, false},
+          {Kind::key_up, rt::VK_NEUTRAL_CHAR, 0, false}}},
+        {"a release, whatever it types", "ab", false, false, {{Kind::key_up, 0x41, 0, false}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<rt::InputEvent> input{rt::InputEvent{Kind::focus_in}};
+        rt::add_key_input(rt::XKey{0x41, c.chars}, c.press, c.repeat, input);
+        ASSERT_EQ(input.size(), c.events.size() + 1) << c.what;
+        EXPECT_EQ(input[0].kind, Kind::focus_in) << c.what << ": what was there before went";
+        for (size_t i = 0; i < c.events.size(); ++i) {
+            const rt::InputEvent& e = input[i + 1];
+            const auto& [kind, vk, ch, repeat] = c.events[i];
+            EXPECT_EQ(e.kind, kind) << c.what << " " << i;
+            EXPECT_EQ(e.vk, vk) << c.what << " " << i;
+            EXPECT_EQ(e.ch, ch) << c.what << " " << i;
+            EXPECT_EQ(e.repeat, repeat) << c.what << " " << i;
         }
     }
 }
