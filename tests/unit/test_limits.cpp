@@ -13,12 +13,12 @@
 #include "display/monitors.h"
 #include "display/screen_size.h"
 #include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 #include "user/controls/scroll_bar.h"
 #include "user/timers.h"
 
 #include <windows.h>
 
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
@@ -392,13 +392,9 @@ TEST(ScrollBarParts, ABarTooShortForItsBoxesHasNoThumbInTheWay) {
 class ProfileBuffers : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brivel-limits-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_env.set("BRIVEL_WINDIR", m_dir.c_str());
-        std::ofstream(m_dir / "control.ini") << "[A]\nfirst=1\nsecond=2\n[S]\nk=value\n";
+        m_env.set("BRIVEL_WINDIR", m_dir.path().c_str());
+        std::ofstream(m_dir.path() / "control.ini") << "[A]\nfirst=1\nsecond=2\n[S]\nk=value\n";
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     // What a call gives into a buffer of `size`, with the bytes it wrote
     // (up to the size), and whether it wrote past it.
@@ -416,8 +412,8 @@ protected:
         return g;
     }
 
+    test_support::TempFolder m_dir{"brivel-limits"};
     test_support::ScopedEnvironment m_env;
-    std::filesystem::path m_dir;
 };
 
 TEST_F(ProfileBuffers, AValueIsCutToTheBufferAndAlwaysEnded) {

@@ -5,10 +5,9 @@
 // once, and again only after it changed or went and came back.
 #include "desktop/windows_folder.h"
 #include "kernel/say.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,13 +20,6 @@ namespace fs = std::filesystem;
 
 class WindowsFolderReading : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "brivel-folder-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     void write(const char* name, const std::string& text) { std::ofstream(m_dir / name) << text; }
     // What was said since the last call.
     std::string said() {
@@ -36,7 +28,8 @@ protected:
         return s;
     }
 
-    fs::path m_dir;
+    test_support::TempFolder m_folder{"brivel-folder"};
+    const fs::path& m_dir = m_folder.path();
     std::ostringstream m_err;
 };
 
