@@ -55,6 +55,8 @@ void PrintTo(Made m, std::ostream* os) {
 class MoveOutline : public RuntimeTest, public ::testing::WithParamInterface<Made> {
 protected:
     MoveOutline() : RuntimeTest(640, 480) {
+        // The last test's window may share its handle with a window made here.
+        g_moved = 0;
         g_moves.clear();
         g_on_watch = nullptr;
         WNDCLASS wc{};
