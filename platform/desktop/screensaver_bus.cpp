@@ -31,6 +31,9 @@ std::unique_ptr<ScreenSaverBus> ScreenSaverBus::open(BusHooks hooks, std::ostrea
         SD_BUS_METHOD("SimulateUserActivity", "", "", on_activity, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("GetActive", "", "b", on_get_active, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("SetActive", "b", "b", on_set_active, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Lock", "", "", on_lock, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("GetActiveTime", "", "u", on_active_time, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("GetSessionIdleTime", "", "u", on_idle_time, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_SIGNAL("ActiveChanged", "b", 0),
         SD_BUS_VTABLE_END};
     int r = sd_bus_open_user(&service->m_bus);
@@ -183,6 +186,27 @@ int ScreenSaverBus::on_set_active(sd_bus_message* m, void* self, sd_bus_error*) 
     if (const int r = sd_bus_message_read(m, "b", &wanted); r < 0) return r;
     const bool done = service->m_hooks.set_active && service->m_hooks.set_active(wanted != 0);
     return sd_bus_reply_method_return(m, "b", int(done));
+}
+
+int ScreenSaverBus::on_lock(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* service = static_cast<ScreenSaverBus*>(self);
+    const std::optional<std::string> refused =
+        service->m_hooks.lock ? service->m_hooks.lock() : std::optional<std::string>("this watcher cannot lock");
+    if (refused) return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_FAILED, "%s", refused->c_str());
+    return sd_bus_reply_method_return(m, "");
+}
+
+int ScreenSaverBus::on_active_time(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* service = static_cast<ScreenSaverBus*>(self);
+    return sd_bus_reply_method_return(m, "u", service->m_hooks.active_seconds ? service->m_hooks.active_seconds() : 0u);
+}
+
+int ScreenSaverBus::on_idle_time(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* service = static_cast<ScreenSaverBus*>(self);
+    const std::optional<unsigned> idle = service->m_hooks.idle_seconds ? service->m_hooks.idle_seconds() : std::nullopt;
+    if (!idle)
+        return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_NOT_SUPPORTED, "the display does not tell its idle time");
+    return sd_bus_reply_method_return(m, "u", *idle);
 }
 
 int ScreenSaverBus::on_owner_changed(sd_bus_message* m, void* self, sd_bus_error*) {

@@ -8,7 +8,18 @@
 //     SimulateUserActivity()
 //     GetActive() -> b
 //     SetActive(b) -> b          whether the request was carried out
+//     Lock()                     the protected saver, now (an error says
+//                                why not)
+//     GetActiveTime() -> u       seconds the saver has been running, 0
+//                                when none runs
+//     GetSessionIdleTime() -> u  seconds the session has been idle, as the
+//                                display counts (NotSupported where it
+//                                does not tell)
 //     signal ActiveChanged(b)
+//
+// Lock is what `brivel-desktop lock` and xdg-screensaver call: it returns
+// only once the lock is up and the saver that runs in it is to ask for the
+// password, so that a caller told success leaves no open desk behind.
 //
 // An inhibit lasts until UnInhibit with its cookie, or until the program
 // that holds it leaves the bus (its unique name's NameOwnerChanged), so a
@@ -35,6 +46,9 @@ struct BusHooks {
     std::function<bool(bool)> set_active;         // start or end it; whether done
     std::function<void()> user_activity;          // count the idle time anew
     std::function<void(bool)> inhibited_changed;  // the first came or the last went
+    std::function<std::optional<std::string>()> lock;  // lock now; why not, when not
+    std::function<unsigned()> active_seconds;          // 0 while no saver runs
+    std::function<std::optional<unsigned>()> idle_seconds;  // none: the display does not tell
 };
 
 class ScreenSaverBus {
@@ -71,6 +85,9 @@ private:
     static int on_activity(sd_bus_message* m, void* self, sd_bus_error* error);
     static int on_get_active(sd_bus_message* m, void* self, sd_bus_error* error);
     static int on_set_active(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_lock(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_active_time(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_idle_time(sd_bus_message* m, void* self, sd_bus_error* error);
     static int on_owner_changed(sd_bus_message* m, void* self, sd_bus_error* error);
 
     // Watches `holder` for its leaving; false when it has left already.
