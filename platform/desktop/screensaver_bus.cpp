@@ -14,7 +14,17 @@ namespace {
 
 constexpr const char* NAME = "org.freedesktop.ScreenSaver";
 constexpr const char* INTERFACE = "org.freedesktop.ScreenSaver";
-constexpr const char* PATHS[2] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
+// The same service under the name and interface that the first desktop to
+// offer one gave it, which xdg-screensaver looks for on a desktop it does
+// not know (and then locks through) and some programs still call.
+constexpr const char* OLD_NAME = "org.gnome.ScreenSaver";
+struct Object {
+    const char* path;
+    const char* interface;
+};
+constexpr Object OBJECTS[3] = {{"/org/freedesktop/ScreenSaver", INTERFACE},
+                               {"/ScreenSaver", INTERFACE},
+                               {"/org/gnome/ScreenSaver", OLD_NAME}};
 
 std::string errno_text(int r) {
     return std::strerror(r < 0 ? -r : r);
@@ -38,9 +48,9 @@ std::unique_ptr<ScreenSaverBus> ScreenSaverBus::open(BusHooks hooks, std::ostrea
         SD_BUS_VTABLE_END};
     int r = sd_bus_open_user(&service->m_bus);
     if (r >= 0)
-        for (int i = 0; i < 2 && r >= 0; ++i)
-            r = sd_bus_add_object_vtable(service->m_bus, &service->m_objects[i], PATHS[i], INTERFACE, table,
-                                         service.get());
+        for (int i = 0; i < 3 && r >= 0; ++i)
+            r = sd_bus_add_object_vtable(service->m_bus, &service->m_objects[i], OBJECTS[i].path,
+                                         OBJECTS[i].interface, table, service.get());
     // Asked synchronously, so that a bus address that leads nowhere is
     // found here rather than at the first message.
     if (r >= 0) r = sd_bus_request_name(service->m_bus, NAME, 0);
@@ -53,6 +63,8 @@ std::unique_ptr<ScreenSaverBus> ScreenSaverBus::open(BusHooks hooks, std::ostrea
         rt::say(err, "no session bus (" + errno_text(r) + "); the saver starts without regard to inhibitions");
         return nullptr;
     }
+    // Where a desktop's own locker holds the old name, that one answers it.
+    sd_bus_request_name(service->m_bus, OLD_NAME, 0);
     return service;
 }
 
@@ -90,7 +102,7 @@ bool ScreenSaverBus::process(std::ostream& err) {
 }
 
 void ScreenSaverBus::emit_active_changed(bool active) {
-    for (const char* path : PATHS) sd_bus_emit_signal(m_bus, path, INTERFACE, "ActiveChanged", "b", int(active));
+    for (const Object& o : OBJECTS) sd_bus_emit_signal(m_bus, o.path, o.interface, "ActiveChanged", "b", int(active));
     sd_bus_flush(m_bus);
 }
 

@@ -17,6 +17,11 @@
 //                                does not tell)
 //     signal ActiveChanged(b)
 //
+// The same methods answer as org.gnome.ScreenSaver at /org/gnome/ScreenSaver,
+// under that name too unless another program holds it: xdg-screensaver,
+// on a desktop it does not know, locks through that name (its
+// org.freedesktop path does not tell whether the lock worked).
+//
 // Lock is what `brivel-desktop lock` and xdg-screensaver call: it returns
 // only once the lock is up and the saver that runs in it is to ask for the
 // password, so that a caller told success leaves no open desk behind.
@@ -97,7 +102,7 @@ private:
 
     BusHooks m_hooks;
     sd_bus* m_bus = nullptr;
-    sd_bus_slot* m_objects[2] = {nullptr, nullptr};
+    sd_bus_slot* m_objects[3] = {nullptr, nullptr, nullptr};
     std::map<uint32_t, Inhibit> m_inhibits;
     std::map<std::string, sd_bus_slot*> m_holder_matches;
     uint32_t m_next_cookie = 1;
