@@ -2,7 +2,8 @@
 // with the saver's password whatever the settings say (its Lock on the
 // session bus, screensaver_bus.h), and waits for its answer.
 //
-// Exit codes: 0 once the watcher has the lock up with a protected saver;
+// Exit codes: 0 once the watcher has the lock up and its protected saver
+// shows;
 // 1 when no watcher answers on the session bus (nothing offers the
 // service, or there is no session bus), or the watcher could not lock:
 // then one line on `err` says why.

@@ -69,6 +69,7 @@ std::unique_ptr<ScreenSaverBus> ScreenSaverBus::open(BusHooks hooks, std::ostrea
 }
 
 ScreenSaverBus::~ScreenSaverBus() {
+    for (sd_bus_message* call : m_pending_locks) sd_bus_message_unref(call);
     for (auto& [holder, slot] : m_holder_matches) sd_bus_slot_unref(slot);
     for (sd_bus_slot* slot : m_objects) sd_bus_slot_unref(slot);
     sd_bus_flush_close_unref(m_bus);
@@ -205,7 +206,22 @@ int ScreenSaverBus::on_lock(sd_bus_message* m, void* self, sd_bus_error*) {
     const std::optional<std::string> refused =
         service->m_hooks.lock ? service->m_hooks.lock() : std::optional<std::string>("this watcher cannot lock");
     if (refused) return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_FAILED, "%s", refused->c_str());
-    return sd_bus_reply_method_return(m, "");
+    if (service->m_hooks.covering && service->m_hooks.covering()) return sd_bus_reply_method_return(m, "");
+    service->m_pending_locks.push_back(sd_bus_message_ref(m));
+    return 1;
+}
+
+void ScreenSaverBus::tell_lock(bool up, bool covering) {
+    if (m_pending_locks.empty() || (up && !covering)) return;
+    for (sd_bus_message* call : m_pending_locks) {
+        if (covering)
+            sd_bus_reply_method_return(call, "");
+        else
+            sd_bus_reply_method_errorf(call, SD_BUS_ERROR_FAILED, "the lock ended before its saver showed");
+        sd_bus_message_unref(call);
+    }
+    m_pending_locks.clear();
+    sd_bus_flush(m_bus);
 }
 
 int ScreenSaverBus::on_active_time(sd_bus_message* m, void* self, sd_bus_error*) {

@@ -22,9 +22,11 @@
 // on a desktop it does not know, locks through that name (its
 // org.freedesktop path does not tell whether the lock worked).
 //
-// Lock is what `brivel-desktop lock` and xdg-screensaver call: it returns
-// only once the lock is up and the saver that runs in it is to ask for the
-// password, so that a caller told success leaves no open desk behind.
+// Lock is what `brivel-desktop lock` and xdg-screensaver call: it answers
+// only once the saver that runs in the lock, told to ask for the password,
+// has said that it shows (tell_lock()), so that a caller told success
+// leaves no open desk behind; a lock that goes before that answers an
+// error.
 //
 // An inhibit lasts until UnInhibit with its cookie, or until the program
 // that holds it leaves the bus (its unique name's NameOwnerChanged), so a
@@ -42,6 +44,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace rt::desktop {
 
@@ -52,6 +55,7 @@ struct BusHooks {
     std::function<void()> user_activity;          // count the idle time anew
     std::function<void(bool)> inhibited_changed;  // the first came or the last went
     std::function<std::optional<std::string>()> lock;  // lock now; why not, when not
+    std::function<bool()> covering;                    // the saver of the lock shows
     std::function<unsigned()> active_seconds;          // 0 while no saver runs
     std::function<std::optional<unsigned>()> idle_seconds;  // none: the display does not tell
 };
@@ -76,6 +80,9 @@ public:
 
     bool inhibited() const { return !m_inhibits.empty(); }
     void emit_active_changed(bool active);
+    // Answers the Lock calls that wait: done once the saver `covering`,
+    // an error once the lock is no longer `up`.
+    void tell_lock(bool up, bool covering);
 
 private:
     struct Inhibit {
@@ -106,6 +113,7 @@ private:
     std::map<uint32_t, Inhibit> m_inhibits;
     std::map<std::string, sd_bus_slot*> m_holder_matches;
     uint32_t m_next_cookie = 1;
+    std::vector<sd_bus_message*> m_pending_locks;  // Lock calls, held until answered
 };
 
 }  // namespace rt::desktop

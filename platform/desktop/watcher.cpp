@@ -277,6 +277,7 @@ int Watcher::run() {
         if (!inhibited) m_idle.reset_idle();
     };
     hooks.lock = [this] { return lock_now(); };
+    hooks.covering = [this] { return m_run.saver_ready(); };
     hooks.active_seconds = [this] {
         using std::chrono::seconds;
         return m_active_since ? unsigned(std::chrono::duration_cast<seconds>(Clock::now() - *m_active_since).count()) : 0u;
@@ -317,6 +318,7 @@ int Watcher::run() {
         if (m_bus && !m_bus->process(m_err)) m_bus.reset();
         if (m_logind && !m_logind->process(m_err)) m_logind.reset();
         if (m_logind) m_logind->tell_state(active() && m_run.protects(), m_run.saver_ready());
+        if (m_bus) m_bus->tell_lock(active(), m_run.saver_ready());
         on_time(Clock::now());
     }
     // Ended on purpose, from another terminal or the session: the lock

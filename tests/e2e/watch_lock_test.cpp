@@ -73,7 +73,7 @@ TEST_F(WatchLock, LockWithoutAWatcherSaysSoAndFails) {
 }
 
 // Switched off in win.ini and unprotected in control.ini: `lock` starts
-// the saver anyway, protected, and returns once it is up.
+// the saver anyway, protected, and returns once the saver shows.
 TEST_F(WatchLock, LockCommandStartsAProtectedSaverWhateverTheSettingsSay) {
     write_settings("0", "600");
     start_watch(m_bus->address());
@@ -81,6 +81,7 @@ TEST_F(WatchLock, LockCommandStartsAProtectedSaverWhateverTheSettingsSay) {
     const std::optional<Exit> end = run_lock(m_bus->address(), said);
     ASSERT_TRUE(end && end->exited && end->code == 0) << (end ? end->describe() : "it hangs") << ": " << said;
     EXPECT_EQ(windows_named("brivel-desktop cover").size(), 2u) << "lock returned before the covers were up";
+    EXPECT_TRUE(wait_for_colour(FAKE_SAVER_COLOUR, 0ms)) << "lock returned before the saver showed";
     const pid_t saver = wait_for_saver(2s);
     ASSERT_GT(saver, 0) << watch_errors();
     ASSERT_TRUE(within(3s, [&] { return fake_saver_log().find("start ") != std::string::npos; }));
@@ -119,6 +120,19 @@ TEST_F(WatchLock, LockWithNoSaverChosenFails) {
     ASSERT_TRUE(why);
     EXPECT_NE(why->find("SCRNSAVE.EXE"), std::string::npos) << *why;
     EXPECT_TRUE(windows_named("brivel-desktop cover").empty());
+}
+
+// A saver that refuses the display before it shows: `lock` fails, it
+// does not report a lock that never came.
+TEST_F(WatchLock, LockFailsWhenTheSaverNeverShows) {
+    m_extra_env["FAKE_SAVER_EXIT"] = "4";
+    write_settings("1", "600");
+    start_watch(m_bus->address());
+    std::string said;
+    const std::optional<Exit> end = run_lock(m_bus->address(), said);
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->exited && end->code == 1) << end->describe();
+    EXPECT_NE(said.find("not locked"), std::string::npos) << said;
 }
 
 // The real saver module: a key after `lock` brings the unlock prompt,
