@@ -55,8 +55,7 @@ public:
     virtual void restore() = 0;
 
     // How long the session has been idle, in seconds, as the display
-    // counts it (input, or a count started anew, brings it back to 0);
-    // none where the display does not tell (the Wayland protocols only
+    // counts it (input brings it back to 0); none where the display does not tell (the Wayland protocols only
     // say when a delay has run out).
     virtual std::optional<unsigned> idle_seconds() { return std::nullopt; }
 

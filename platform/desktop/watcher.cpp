@@ -161,7 +161,11 @@ std::optional<std::string> Watcher::lock_now() {
 
 void Watcher::open_logind() {
     LogindHooks hooks;
-    hooks.lock = [this] { return !lock_now(); };
+    hooks.lock = [this] {
+        const std::optional<std::string> refused = lock_now();
+        if (refused) say("logind asked for a lock, and none could be had: " + *refused);
+        return !refused;
+    };
     hooks.unlock = [this] {
         if (!set_active(false)) say("the session's Unlock is passed over: a locked screen opens only with the password");
     };
