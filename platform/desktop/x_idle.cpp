@@ -70,6 +70,13 @@ void XIdle::reset_idle() {
     XFlush(display());
 }
 
+std::optional<unsigned> XIdle::idle_seconds() {
+    if (lost()) return std::nullopt;
+    XScreenSaverInfo info{};
+    if (!XScreenSaverQueryInfo(display(), DefaultRootWindow(display()), &info)) return std::nullopt;
+    return static_cast<unsigned>(info.idle / 1000);
+}
+
 void XIdle::restore() {
     if (!m_changed) return;
     if (lost() && !reconnect()) return;

@@ -50,6 +50,8 @@ public:
     // told).
     void set_delay(std::optional<unsigned> seconds) override;
     void reset_idle() override;
+    // The server's count since the last input (MIT-SCREEN-SAVER's info).
+    std::optional<unsigned> idle_seconds() override;
     // The server's own screen-saver settings, as they were.
     void restore() override;
     // The keyboard options that break every grab.

@@ -27,6 +27,9 @@ inline constexpr const char* SAVER_WINDOW = "XSCREENSAVER_WINDOW";
 // unset, the library looks for the user's bus in XDG_RUNTIME_DIR and
 // otherwise starts a bus of its own for the X display.
 inline constexpr const char* SESSION_BUS = "DBUS_SESSION_BUS_ADDRESS";
+// The session logind gave the login (the watcher's session, when logind
+// cannot tell it by the process).
+inline constexpr const char* XDG_SESSION_ID = "XDG_SESSION_ID";
 // The Compose table Xlib's input method reads in place of the locale's.
 inline constexpr const char* COMPOSE_FILE = "XCOMPOSEFILE";
 

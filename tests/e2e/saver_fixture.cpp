@@ -29,6 +29,14 @@ constexpr unsigned WATCHDOG_SECONDS = 120;
 
 }  // namespace
 
+size_t grey_around_centre(const Image& shot) {
+    size_t n = 0;
+    for (int y = SCREEN_HEIGHT / 2 - 20; y < SCREEN_HEIGHT / 2 + 20; ++y)
+        for (int x = SCREEN_WIDTH / 2 - 60; x < SCREEN_WIDTH / 2 + 60; ++x)
+            if (shot.at(x, y) == rgb(192, 192, 192)) ++n;
+    return n;
+}
+
 std::string file_text(const std::filesystem::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});

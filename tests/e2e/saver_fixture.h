@@ -59,6 +59,10 @@ std::string converted_password(const std::string& password);
 // says where.
 std::string keep_screenshot(const Image& shot, const std::string& name);
 
+// The pixels of a dialog's light grey face in the middle of the screen,
+// where the unlock prompt is centred, against the black of the saver.
+size_t grey_around_centre(const Image& shot);
+
 // What a file holds; empty when it cannot be read.
 std::string file_text(const std::filesystem::path& path);
 
