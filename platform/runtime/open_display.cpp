@@ -58,7 +58,7 @@ std::unique_ptr<Display> open_display(bool saver) {
     if (environment::is_set(environment::PREVIEW_FD)) return open_miniature_display();
     const std::string name = environment::value(environment::DISPLAY_CHOICE).value_or(default_display());
     if (name == "sdl") return load_sdl_display(saver);
-    if (name == "headless") return open_headless_display();
+    if (name == "headless") return open_headless_display(saver);
     if (name == "wayland") {
 #if BRIVEL_WAYLAND
         return open_wayland_display();

@@ -37,7 +37,7 @@ std::string file_text(const std::filesystem::path& path) {
 Environment saver_environment(const TempDir& dir, const std::string& display) {
     Environment env = current_environment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "BRIVEL_DISPLAY", "BRIVEL_SCREEN", "BRIVEL_SCRIPT",
-                             "SDL_VIDEODRIVER", "BRIVEL_WINDIR", "XDG_CONFIG_HOME"})
+                             "SDL_VIDEODRIVER", "BRIVEL_WINDIR", "XDG_CONFIG_HOME", "BRIVEL_SCALE"})
         env.erase(name);
     const std::filesystem::path windows = dir.path() / "windows";
     const std::filesystem::path runtime = dir.path() / "runtime";

@@ -1,7 +1,6 @@
 // The interface's scale (display/ui_scale.h) at its limits, and the pixel
-// blocks every display shows it with (display/pixel_blocks.h, and the SDL
+// blocks every display shows it with (Canvas::copy_in_blocks, and the SDL
 // display's copy onto a window surface, sdl/block_blit.h).
-#include "display/pixel_blocks.h"
 #include "display/sdl/block_blit.h"
 #include "display/sdl/screen_surface.h"
 #include "display/ui_scale.h"
@@ -51,8 +50,9 @@ TEST(UiScale, MonitorDensityFromThreeQuartersOnAndNotFromMadeUpSizes) {
         {uhd_at(270), 3},
         {{3840, 2160, 0, 0}, std::nullopt},        // no size
         {{3840, 2160, 600, 0}, std::nullopt},      // half a size
-        {{3840, 2160, 160, 90}, std::nullopt},     // 16x9 cm, the shape alone
-        {{3840, 2400, 160, 100}, std::nullopt},    // 16x10 cm
+        {{1600, 900, 160, 90}, std::nullopt},      // 16x9 cm, the shape alone (254 dpi)
+        {{1280, 800, 160, 100}, std::nullopt},     // 16x10 cm (203 dpi)
+        {{1920, 1080, 16, 9}, std::nullopt},       // 16x9 mm
         {{3840, 2160, 16, 9}, std::nullopt},       // 16x9 mm
         {{3840, 2160, 100, 56}, std::nullopt},     // 975 dpi
         {{1920, 1080, 20000, 11250}, std::nullopt},  // a wall: 2 dpi
@@ -157,7 +157,7 @@ TEST(PixelBlocks, EachPixelBecomesABlockAtItsPlaceClippedToBothSides) {
     };
     for (const auto& c : cases) {
         Canvas to(c.target.x, c.target.y, 0xABCDEF);
-        const Rect covered = copy_in_blocks(from, c.r, to, c.n);
+        const Rect covered = to.copy_in_blocks(from, c.r, c.n);
         EXPECT_EQ(covered, c.covered) << "n=" << c.n;
         expect_blocks(from, to, c.n, c.covered, 0xABCDEF);
     }

@@ -1,7 +1,5 @@
 #include "display/sdl/block_blit.h"
 
-#include "display/pixel_blocks.h"
-
 namespace rt {
 
 bool blit_in_blocks(const Canvas& pixels, SDL_Surface* source, const Rect& r, SDL_Surface* target, int n,
@@ -20,11 +18,11 @@ bool blit_in_blocks(const Canvas& pixels, SDL_Surface* source, const Rect& r, SD
     if (target->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(target)) {
         Canvas view = Canvas::view(static_cast<Pixel*>(target->pixels), target->w, target->h,
                                    target->pitch / static_cast<int>(sizeof(Pixel)));
-        const Rect done = copy_in_blocks(pixels, a, view, n);
+        const Rect done = view.copy_in_blocks(pixels, a, n);
         covered = SDL_Rect{done.left, done.top, done.width(), done.height()};
         return !done.empty();
     }
-    const Rect to = scaled_rect(a, n);
+    const Rect to = a.times(n);
     covered = SDL_Rect{to.left, to.top, to.width(), to.height()};
     if (SDL_BlitScaled(source, &from, target, &covered) != 0) return false;
     return SDL_IntersectRect(&covered, &target->clip_rect, &covered) == SDL_TRUE;

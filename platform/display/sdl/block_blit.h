@@ -1,5 +1,6 @@
 // Copying part of the runtime's pixels onto an SDL surface at the
-// interface's scale (display/ui_scale.h): each pixel an n by n block.
+// interface's scale (display/ui_scale.h): each pixel an n by n block
+// (Canvas::copy_in_blocks).
 #pragma once
 
 #include "gdi/canvas.h"

@@ -3,7 +3,6 @@
 // desktop_windows_session.h). All of it is X11's, through sdl_x11.h;
 // elsewhere the session has none of them.
 #include "display/sdl/desktop_windows_session.h"
-#include "display/pixel_blocks.h"
 #include "display/sdl/sdl_x11.h"
 
 #include "kernel/echo.h"
@@ -25,7 +24,7 @@ std::optional<std::string> DesktopWindowsSession::host_window(uint16_t window, u
     end_host_window(key);
     // Black until the other program draws; it gets no input of its own, which
     // stays the program's.
-    const unsigned long made = x11_make_host_window(*x, scaled_rect(area, scale()));
+    const unsigned long made = x11_make_host_window(*x, area.times(scale()));
     if (!made) return std::nullopt;
     n->hosted[key] = made;
     return x11_window_id(made);
