@@ -103,8 +103,15 @@ int ui_scale(const DensitySources& desktop) {
     return chosen.factor;
 }
 
-int ui_scale_setting() {
-    return ui_scale(DensitySources{});
+std::optional<int> ui_scale_setting() {
+    const std::optional<std::string> setting = environment::value(environment::SCALE);
+    if (!setting) return std::nullopt;
+    const UiScale chosen = choose_ui_scale(setting, DensitySources{});
+    if (!chosen.complaint.empty()) {
+        say(chosen.complaint);
+        return std::nullopt;
+    }
+    return chosen.factor;
 }
 
 }  // namespace rt

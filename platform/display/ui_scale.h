@@ -67,8 +67,9 @@ UiScale choose_ui_scale(const std::optional<std::string>& setting, const Density
 // The same with BRIVEL_SCALE read from the environment; its complaint is
 // said at once.
 int ui_scale(const DensitySources& desktop);
-// BRIVEL_SCALE alone, for a display that knows nothing of the screen's
-// density (1 without it).
-int ui_scale_setting();
+// BRIVEL_SCALE's factor alone, when it is set to one (its complaint said
+// at once otherwise), for a display that takes the density from elsewhere
+// or not at all.
+std::optional<int> ui_scale_setting();
 
 }  // namespace rt

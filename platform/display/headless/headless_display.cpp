@@ -175,7 +175,7 @@ std::unique_ptr<Display> open_headless_display(bool saver) {
         say(monitors.why());
         return nullptr;
     }
-    if (const int scale = saver ? 1 : ui_scale_setting(); scale > 1)
+    if (const int scale = saver ? 1 : ui_scale_setting().value_or(1); scale > 1)
         for (Rect& m : *monitors) {
             m = Rect{m.left / scale, m.top / scale, m.right / scale, m.bottom / scale};
             if (m.empty()) m = Rect{m.left, m.top, m.left + 1, m.top + 1};
