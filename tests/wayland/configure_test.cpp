@@ -17,27 +17,35 @@ namespace {
 
 constexpr const char* CAPTION = "Brivel Saver";
 
+// The output's pixels under the dialog (at `place` in the layout, on an
+// output of scale `n`) that are not their dialog pixel's colour in
+// `headless`: -1 when sway shows no window of the dialog's size.
+long not_in_blocks(const Image& shot, const std::optional<std::array<int, 4>>& place, const HeadlessScreen& headless,
+                   int n) {
+    if (!place || !headless.dump.is_object()) return -1;
+    for (const nlohmann::json& w : headless.dump.at("windows")) {
+        if (w.at("text") != CAPTION) continue;
+        const nlohmann::json& r = w.at("rect");
+        const int left = r.at(0).get<int>(), top = r.at(1).get<int>();
+        const auto [x, y, width, height] = *place;
+        if (width != r.at(2).get<int>() - left || height != r.at(3).get<int>() - top) return -1;
+        if (x < 0 || y < 0 || (x + width) * n > shot.width || (y + height) * n > shot.height) return -1;
+        long wrong = 0;
+        for (int j = 0; j < height * n; ++j)
+            for (int i = 0; i < width * n; ++i)
+                wrong += shot.at(x * n + i, y * n + j) != headless.screen.at(left + i / n, top + j / n);
+        return wrong;
+    }
+    return -1;
+}
+
 class ConfigureOnSway : public SaverOnSway {
 protected:
     // The pixels of the dialog where sway shows it that differ from the
     // dialog in `headless` (-1 when sway shows no such window, or it is
     // not of the dialog's size).
     long differing(const Image& shot, const HeadlessScreen& headless) {
-        const std::optional<std::array<int, 4>> place = m_sway->window_place(CAPTION);
-        if (!place || !headless.dump.is_object()) return -1;
-        for (const nlohmann::json& w : headless.dump.at("windows")) {
-            if (w.at("text") != CAPTION) continue;
-            const nlohmann::json& r = w.at("rect");
-            const int left = r.at(0).get<int>(), top = r.at(1).get<int>();
-            const auto [x, y, width, height] = *place;
-            if (width != r.at(2).get<int>() - left || height != r.at(3).get<int>() - top) return -1;
-            if (x < 0 || y < 0 || x + width > shot.width || y + height > shot.height) return -1;
-            long n = 0;
-            for (int j = 0; j < height; ++j)
-                for (int i = 0; i < width; ++i) n += shot.at(x + i, y + j) != headless.screen.at(left + i, top + j);
-            return n;
-        }
-        return -1;
+        return not_in_blocks(shot, m_sway->window_place(CAPTION), headless, 1);
     }
 
     // Waits until HEADLESS-1 shows the dialog as `headless` draws it;
@@ -82,27 +90,6 @@ class ConfigureOnDenseSway : public SaverOnSway {
 protected:
     std::vector<std::string> extra_config() const override { return {"output HEADLESS-1 scale 2"}; }
 };
-
-// The output's pixels under the dialog that are not their dialog pixel's
-// colour in `headless` (-1 when sway shows no window of the dialog's size).
-long not_in_blocks(const Image& shot, const std::optional<std::array<int, 4>>& place, const HeadlessScreen& headless,
-                   int n) {
-    if (!place || !headless.dump.is_object()) return -1;
-    for (const nlohmann::json& w : headless.dump.at("windows")) {
-        if (w.at("text") != CAPTION) continue;
-        const nlohmann::json& r = w.at("rect");
-        const int left = r.at(0).get<int>(), top = r.at(1).get<int>();
-        const auto [x, y, width, height] = *place;
-        if (width != r.at(2).get<int>() - left || height != r.at(3).get<int>() - top) return -1;
-        if ((x + width) * n > shot.width || (y + height) * n > shot.height) return -1;
-        long wrong = 0;
-        for (int j = 0; j < height * n; ++j)
-            for (int i = 0; i < width * n; ++i)
-                wrong += shot.at(x * n + i, y * n + j) != headless.screen.at(left + i / n, top + j / n);
-        return wrong;
-    }
-    return -1;
-}
 
 TEST_F(ConfigureOnDenseSway, TheDialogIsShownInBlocksOnAnOutputOfScaleTwo) {
     const HeadlessScreen opened = headless_screen("", true, "/c");
