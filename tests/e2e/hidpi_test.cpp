@@ -186,6 +186,71 @@ TEST_P(HiDpiOnXvfb, TheSaverCoversTheScreenAtItsOwnPixels) {
         EXPECT_EQ(box_of(w), (Box{0, 0, WIDTH, HEIGHT}));
 }
 
+// The settings dialog at the scale, and the configure dialog that its
+// Setup starts (another program, which finds the same scale) placed in its
+// client area as at 1x, at twice the distance from its corner.
+TEST_P(HiDpiOnXvfb, TheSettingsDialogAndItsSetupAreDoubledTogether) {
+    XConnection& x = m_screen->connection();
+    const auto open_settings = [&](const std::string& scale) -> std::optional<XWindowInfo> {
+        Environment env = saver_environment(m_dir, m_screen->name());
+        for (const auto& [name, value] : m_extra_env) env[name] = value;
+        if (!scale.empty()) env["BRIVEL_SCALE"] = scale;
+        choose_the_saver(env["BRIVEL_WINDIR"]);
+        m_saver.emplace(std::vector<std::string>{BRIVEL_DESKTOP, "settings"}, env, "",
+                        (m_dir.path() / "stderr").string());
+        for (const auto until = std::chrono::steady_clock::now() + 8s; std::chrono::steady_clock::now() < until;) {
+            for (const XWindowInfo& w : x.shown_windows())
+                if (!x.windows_named("Screen Saver Settings").empty() &&
+                    w.id == x.windows_named("Screen Saver Settings").front())
+                    return w;
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "the settings dialog did not show; it said: " << saver_errors();
+        return std::nullopt;
+    };
+    const std::optional<XWindowInfo> plain = open_settings("1");
+    ASSERT_TRUE(plain);
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(m_saver->wait_exit(5s)) << "the settings did not close";
+
+    const std::optional<XWindowInfo> dense = open_settings("");
+    ASSERT_TRUE(dense);
+    EXPECT_EQ(dense->width, plain->width * SCALE);
+    EXPECT_EQ(dense->height, plain->height * SCALE);
+
+    xdotool({"key", "alt+u"});
+    std::optional<XWindowInfo> setup;
+    for (const auto until = std::chrono::steady_clock::now() + 8s; !setup && std::chrono::steady_clock::now() < until;) {
+        const std::vector<unsigned long> found = x.windows_named("Brivel Saver");
+        for (const XWindowInfo& w : x.shown_windows())
+            if (!found.empty() && w.id == found.front()) setup = w;
+        if (!setup) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(setup) << "Setup's dialog did not show; the settings said: " << saver_errors();
+    EXPECT_EQ(x.transient_for(setup->id), dense->id);
+    const Box configure = window_box(m_layout.configure, "Brivel Saver");
+    EXPECT_EQ(setup->width, configure.width() * SCALE);
+    EXPECT_EQ(setup->height, configure.height() * SCALE);
+    // The configure dialog's client area lies 51 x 52 pixels from its
+    // owner's corner, its frame and caption 4 and 22 around it.
+    EXPECT_EQ(setup->x - dense->x, (51 - 4) * SCALE) << "Setup's dialog is not placed in the settings window";
+    EXPECT_EQ(setup->y - dense->y, (52 - 22) * SCALE) << "Setup's dialog is not placed in the settings window";
+    xdotool({"key", "Escape"});
+    for (const auto until = std::chrono::steady_clock::now() + 5s;
+         !x.windows_named("Brivel Saver").empty() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(x.windows_named("Brivel Saver").empty()) << "Setup's dialog did not close";
+    // No window manager hands the focus back: the desktop's close button,
+    // which the settings window takes once it is enabled again (when it
+    // has seen Setup end).
+    std::optional<Exit> end;
+    for (const auto until = std::chrono::steady_clock::now() + 5s; !end && std::chrono::steady_clock::now() < until;) {
+        ASSERT_TRUE(x.ask_to_close(dense->id));
+        end = m_saver->wait_exit(200ms);
+    }
+    EXPECT_TRUE(end) << "the settings did not close; they said: " << saver_errors();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dense, HiDpiOnXvfb,
     ::testing::Values(Density{"scale_setting", {}, {{"BRIVEL_SCALE", "2"}}, nullptr},

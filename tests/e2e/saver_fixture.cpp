@@ -52,6 +52,11 @@ Environment saver_environment(const TempDir& dir, const std::string& display) {
     return env;
 }
 
+void choose_the_saver(const std::filesystem::path& windows) {
+    std::ofstream(windows / "win.ini") << "[windows]\nScreenSaveActive=1\nScreenSaveTimeOut=120\n";
+    std::ofstream(windows / "system.ini") << "[boot]\nSCRNSAVE.EXE=" << BRIVEL_PROGRAM << "\n";
+}
+
 const Image& title_picture() {
     static const std::optional<Image> picture = [] {
         std::string error;
