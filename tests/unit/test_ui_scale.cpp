@@ -1,9 +1,12 @@
 // The interface's scale (display/ui_scale.h) at its limits, and the pixel
 // blocks every display shows it with (Canvas::copy_in_blocks, and the SDL
 // display's copy onto a window surface, sdl/block_blit.h).
+#include "display/headless/headless_display.h"
 #include "display/sdl/block_blit.h"
 #include "display/sdl/screen_surface.h"
 #include "display/ui_scale.h"
+
+#include "support/scoped_environment.h"
 
 #include <SDL.h>
 
@@ -223,6 +226,36 @@ TEST_F(BlocksOnDummyVideo, AScaledScreenHasItsOwnCanvasAndShowsItInBlocks) {
     EXPECT_EQ(px[3 * stride + 5], pattern.row(1)[2]);
     surface.release();
     SDL_DestroyWindow(window);
+}
+
+// The headless display is at 1 unless BRIVEL_SCALE asks, and at 1 for a
+// saver whatever it asks: its screen is then the monitor's over the factor.
+TEST(UiScale, TheHeadlessScreenIsDividedOnlyWhenAskedAndNeverForASaver) {
+    test_support::ScopedEnvironment env{{"BRIVEL_SCREEN", "1600x1200"}, {"BRIVEL_MONITORS", nullptr},
+                                        {"BRIVEL_SCRIPT", nullptr}, {"BRIVEL_SCALE", nullptr}};
+    const struct {
+        const char* setting;  // null: unset
+        bool saver;
+        int width, height;
+        bool complains;
+    } cases[] = {
+        {nullptr, false, 1600, 1200, false}, {"1", false, 1600, 1200, false}, {"2", false, 800, 600, false},
+        {"4", false, 400, 300, false},       {"2", true, 1600, 1200, false},  {"0", false, 1600, 1200, true},
+        {"5", false, 1600, 1200, true},      {"abc", false, 1600, 1200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        env.set("BRIVEL_SCALE", c.setting);
+        ::testing::internal::CaptureStderr();
+        const std::unique_ptr<Display> display = open_headless_display(c.saver);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(display);
+        EXPECT_EQ(display->width(), c.width);
+        EXPECT_EQ(display->height(), c.height);
+        EXPECT_EQ(said, c.complains ? std::string("brivel: BRIVEL_SCALE=") + c.setting +
+                                          " is not a whole number from 1 to 4; it is left out\n"
+                                    : "");
+    }
 }
 
 }  // namespace
