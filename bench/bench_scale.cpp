@@ -46,7 +46,8 @@ const rt::Rect WHOLE{0, 0, DIALOG_WIDTH, DIALOG_HEIGHT};
 void BM_DialogCopy(benchmark::State& state) {
     const int n = int(state.range(0));
     Dialog dialog;
-    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, DIALOG_WIDTH * n, DIALOG_HEIGHT * n, 32, SDL_PIXELFORMAT_RGB888));
+    SurfacePtr target(
+        SDL_CreateRGBSurfaceWithFormat(0, DIALOG_WIDTH * n, DIALOG_HEIGHT * n, 32, SDL_PIXELFORMAT_RGB888));
     SDL_Rect covered;
     for (auto _ : state) {
         rt::blit_in_blocks(dialog.pixels, dialog.source.get(), WHOLE, target.get(), n, covered);
@@ -60,7 +61,8 @@ void BM_DialogCopy(benchmark::State& state) {
 void BM_DialogSdlStretch(benchmark::State& state) {
     const int n = int(state.range(0));
     Dialog dialog;
-    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, DIALOG_WIDTH * n, DIALOG_HEIGHT * n, 32, SDL_PIXELFORMAT_RGB888));
+    SurfacePtr target(
+        SDL_CreateRGBSurfaceWithFormat(0, DIALOG_WIDTH * n, DIALOG_HEIGHT * n, 32, SDL_PIXELFORMAT_RGB888));
     for (auto _ : state) {
         SDL_Rect to{0, 0, DIALOG_WIDTH * n, DIALOG_HEIGHT * n};
         SDL_BlitScaled(dialog.source.get(), nullptr, target.get(), &to);
@@ -99,9 +101,25 @@ double max_of(const std::vector<double>& v) {
     return *std::max_element(v.begin(), v.end());
 }
 
-BENCHMARK(BM_DialogCopy)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", min_of)->ComputeStatistics("max", max_of);
-BENCHMARK(BM_DialogSdlStretch)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", min_of)->ComputeStatistics("max", max_of);
-BENCHMARK(BM_DialogFrameOnWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", min_of)->ComputeStatistics("max", max_of);
+BENCHMARK(BM_DialogCopy)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", min_of)
+    ->ComputeStatistics("max", max_of);
+BENCHMARK(BM_DialogSdlStretch)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", min_of)
+    ->ComputeStatistics("max", max_of);
+BENCHMARK(BM_DialogFrameOnWindow)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", min_of)
+    ->ComputeStatistics("max", max_of);
 
 }  // namespace
 

@@ -52,6 +52,12 @@ struct UiScale {
     std::string complaint;  // what was wrong with BRIVEL_SCALE's value, to be said; empty when nothing
 };
 
+// A length or place in a screen's pixels in the runtime's at `scale`,
+// rounded towards minus infinity (every pixel of a block is the one).
+inline int unscaled(int v, int scale) {
+    return v >= 0 ? v / scale : -((-v + scale - 1) / scale);
+}
+
 // BRIVEL_SCALE's value: the factor, or none when it is not one.
 std::optional<int> parse_ui_scale(std::string_view text);
 // Xft.dpi's value in X's resource text (RESOURCE_MANAGER), when it has a

@@ -22,8 +22,8 @@ std::optional<Layout> headless_configure_layout(int width, int height) {
     const std::optional<Exit> end = headless.wait_exit(10s);
     // The script ends with the dialogs up.
     if (!end || !end->exited || end->code != 3) {
-        ADD_FAILURE() << "the headless run of /c did not end as expected: "
-                      << (end ? end->describe() : "still running") << "; it said: " << file_text(d / "stderr");
+        ADD_FAILURE() << "the headless run of /c did not end as expected: " << (end ? end->describe() : "still running")
+                      << "; it said: " << file_text(d / "stderr");
         return std::nullopt;
     }
     std::optional<Image> configure = read_png((d / "configure.png").string());

@@ -58,8 +58,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         if (find_program("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed (the setup script installs it)";
         m_screen.reset();
-        m_screen.emplace(WIDTH, HEIGHT, m_dir.path() / "xvfb.log", "", std::vector<std::string>{},
-                         GetParam().server);
+        m_screen.emplace(WIDTH, HEIGHT, m_dir.path() / "xvfb.log", "", std::vector<std::string>{}, GetParam().server);
         ASSERT_FALSE(m_screen->name().empty()) << m_screen->error();
         ASSERT_TRUE(m_screen->connection().paint_desktop(DESKTOP));
         if (const char* resources = GetParam().resources) {
@@ -143,7 +142,8 @@ TEST_P(HiDpiOnXvfb, TheConfigureDialogIsShownInBlocksAndTakesClicksAtDoubledPlac
     // the click.
     const Box caption = Box{configure.left, configure.top, configure.right, configure.top + 20}.times(SCALE);
     bool active = false;
-    for (const auto until = std::chrono::steady_clock::now() + 5s; !active && std::chrono::steady_clock::now() < until;) {
+    for (const auto until = std::chrono::steady_clock::now() + 5s;
+         !active && std::chrono::steady_clock::now() < until;) {
         shot = screenshot();
         ASSERT_TRUE(shot);
         size_t blue = 0;
@@ -220,7 +220,8 @@ TEST_P(HiDpiOnXvfb, TheSettingsDialogAndItsSetupAreDoubledTogether) {
 
     xdotool({"key", "alt+u"});
     std::optional<XWindowInfo> setup;
-    for (const auto until = std::chrono::steady_clock::now() + 8s; !setup && std::chrono::steady_clock::now() < until;) {
+    for (const auto until = std::chrono::steady_clock::now() + 8s;
+         !setup && std::chrono::steady_clock::now() < until;) {
         const std::vector<unsigned long> found = x.windows_named("Brivel Saver");
         for (const XWindowInfo& w : x.shown_windows())
             if (!found.empty() && w.id == found.front()) setup = w;
@@ -251,12 +252,11 @@ TEST_P(HiDpiOnXvfb, TheSettingsDialogAndItsSetupAreDoubledTogether) {
     EXPECT_TRUE(end) << "the settings did not close; they said: " << saver_errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dense, HiDpiOnXvfb,
-    ::testing::Values(Density{"scale_setting", {}, {{"BRIVEL_SCALE", "2"}}, nullptr},
-                      Density{"server_dpi", {"-dpi", "192"}, {}, nullptr},
-                      Density{"xft_dpi", {}, {}, "Xft.dpi: 192\n"}),
-    [](const ::testing::TestParamInfo<Density>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dense, HiDpiOnXvfb,
+                         ::testing::Values(Density{"scale_setting", {}, {{"BRIVEL_SCALE", "2"}}, nullptr},
+                                           Density{"server_dpi", {"-dpi", "192"}, {}, nullptr},
+                                           Density{"xft_dpi", {}, {}, "Xft.dpi: 192\n"}),
+                         [](const ::testing::TestParamInfo<Density>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

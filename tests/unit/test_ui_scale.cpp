@@ -21,7 +21,8 @@ namespace {
 // A monitor of 3840x2160 pixels at `dpi` (its size in millimetres made
 // from it).
 PhysicalSize uhd_at(double dpi) {
-    return PhysicalSize{3840, 2160, static_cast<int>(3840 * 25.4 / dpi + 0.5), static_cast<int>(2160 * 25.4 / dpi + 0.5)};
+    return PhysicalSize{3840, 2160, static_cast<int>(3840 * 25.4 / dpi + 0.5),
+                        static_cast<int>(2160 * 25.4 / dpi + 0.5)};
 }
 
 TEST(UiScale, FontResolutionRoundsDown) {
@@ -51,13 +52,13 @@ TEST(UiScale, MonitorDensityFromThreeQuartersOnAndNotFromMadeUpSizes) {
         {uhd_at(191), 2},
         {uhd_at(192), 2},
         {uhd_at(270), 3},
-        {{3840, 2160, 0, 0}, std::nullopt},        // no size
-        {{3840, 2160, 600, 0}, std::nullopt},      // half a size
-        {{1600, 900, 160, 90}, std::nullopt},      // 16x9 cm, the shape alone (254 dpi)
-        {{1280, 800, 160, 100}, std::nullopt},     // 16x10 cm (203 dpi)
-        {{1920, 1080, 16, 9}, std::nullopt},       // 16x9 mm
-        {{3840, 2160, 16, 9}, std::nullopt},       // 16x9 mm
-        {{3840, 2160, 100, 56}, std::nullopt},     // 975 dpi
+        {{3840, 2160, 0, 0}, std::nullopt},          // no size
+        {{3840, 2160, 600, 0}, std::nullopt},        // half a size
+        {{1600, 900, 160, 90}, std::nullopt},        // 16x9 cm, the shape alone (254 dpi)
+        {{1280, 800, 160, 100}, std::nullopt},       // 16x10 cm (203 dpi)
+        {{1920, 1080, 16, 9}, std::nullopt},         // 16x9 mm
+        {{3840, 2160, 16, 9}, std::nullopt},         // 16x9 mm
+        {{3840, 2160, 100, 56}, std::nullopt},       // 975 dpi
         {{1920, 1080, 20000, 11250}, std::nullopt},  // a wall: 2 dpi
         {{0, 0, 600, 340}, std::nullopt},
     };
@@ -94,8 +95,8 @@ TEST(UiScale, TheSettingIsAWholeNumberFromOneToFourOrSaidAndLeftOut) {
         const char* setting;
         int factor;  // on the dense monitor
         bool complains;
-    } cases[] = {{"1", 1, false},  {"2", 2, false},  {"4", 4, false},  {"0", 2, true},  {"5", 2, true},
-                 {"abc", 2, true}, {"-1", 2, true},  {"2.0", 2, true}, {" 3", 2, true}, {"3x", 2, true}};
+    } cases[] = {{"1", 1, false},  {"2", 2, false}, {"4", 4, false},  {"0", 2, true},  {"5", 2, true},
+                 {"abc", 2, true}, {"-1", 2, true}, {"2.0", 2, true}, {" 3", 2, true}, {"3x", 2, true}};
     for (const auto& c : cases) {
         const UiScale s = choose_ui_scale(std::string(c.setting), dense);
         EXPECT_EQ(s.factor, c.factor) << c.setting;
@@ -177,8 +178,8 @@ protected:
 
 TEST_F(BlocksOnDummyVideo, AnotherFormatIsStretchedInBlocksToo) {
     Canvas from = numbered(6, 4);
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(from.row(0), 6, 4, 32, from.stride() * 4,
-                                                             SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(from.row(0), 6, 4, 32, from.stride() * 4, SDL_PIXELFORMAT_RGB888);
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 18, 12, 32, SDL_PIXELFORMAT_BGR888);
     SDL_FillRect(target, nullptr, 0);
@@ -231,16 +232,18 @@ TEST_F(BlocksOnDummyVideo, AScaledScreenHasItsOwnCanvasAndShowsItInBlocks) {
 // The headless display is at 1 unless BRIVEL_SCALE asks, and at 1 for a
 // saver whatever it asks: its screen is then the monitor's over the factor.
 TEST(UiScale, TheHeadlessScreenIsDividedOnlyWhenAskedAndNeverForASaver) {
-    test_support::ScopedEnvironment env{{"BRIVEL_SCREEN", "1600x1200"}, {"BRIVEL_MONITORS", nullptr},
-                                        {"BRIVEL_SCRIPT", nullptr}, {"BRIVEL_SCALE", nullptr}};
+    test_support::ScopedEnvironment env{{"BRIVEL_SCREEN", "1600x1200"},
+                                        {"BRIVEL_MONITORS", nullptr},
+                                        {"BRIVEL_SCRIPT", nullptr},
+                                        {"BRIVEL_SCALE", nullptr}};
     const struct {
         const char* setting;  // null: unset
         bool saver;
         int width, height;
         bool complains;
     } cases[] = {
-        {nullptr, false, 1600, 1200, false}, {"1", false, 1600, 1200, false}, {"2", false, 800, 600, false},
-        {"4", false, 400, 300, false},       {"2", true, 1600, 1200, false},  {"0", false, 1600, 1200, true},
+        {nullptr, false, 1600, 1200, false}, {"1", false, 1600, 1200, false},  {"2", false, 800, 600, false},
+        {"4", false, 400, 300, false},       {"2", true, 1600, 1200, false},   {"0", false, 1600, 1200, true},
         {"5", false, 1600, 1200, true},      {"abc", false, 1600, 1200, true},
     };
     for (const auto& c : cases) {

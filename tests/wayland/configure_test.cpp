@@ -110,9 +110,9 @@ TEST_F(ConfigureOnDenseSway, TheDialogIsShownInBlocksOnAnOutputOfScaleTwo) {
     const e2e::Box dialog = e2e::window_box(opened.dump, CAPTION);
     const std::string requests = saver_errors();
     EXPECT_TRUE(std::regex_search(requests, std::regex(R"(wl_surface@\d+\.set_buffer_scale\(2\))")));
-    EXPECT_TRUE(std::regex_search(requests, std::regex(R"(create_buffer\(new id wl_buffer@\d+, \d+, )" +
-                                                       std::to_string(dialog.width() * 2) + ", " +
-                                                       std::to_string(dialog.height() * 2) + ", ")))
+    EXPECT_TRUE(std::regex_search(
+        requests, std::regex(R"(create_buffer\(new id wl_buffer@\d+, \d+, )" + std::to_string(dialog.width() * 2) +
+                             ", " + std::to_string(dialog.height() * 2) + ", ")))
         << "no buffer of twice the dialog's size " << dialog;
     ASSERT_TRUE(m_input->key("Return"));
     const std::optional<e2e::Exit> end = wait_saver_exit();

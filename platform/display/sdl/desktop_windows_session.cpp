@@ -161,8 +161,8 @@ std::optional<DesktopWindowsSession::Native> DesktopWindowsSession::make_native(
     // A window system that has no popup menus or windows on top of others
     // still has plain windows.
     if (!n.window && (flags & (SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP)))
-        n.window.reset(
-            SDL_CreateWindow(title.c_str(), x, y, w, h, flags & ~Uint32(SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP)));
+        n.window.reset(SDL_CreateWindow(title.c_str(), x, y, w, h,
+                                        flags & ~Uint32(SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP)));
     if (!n.window) {
         say(std::string("cannot open a window: ") + SDL_GetError());
         return std::nullopt;

@@ -258,8 +258,7 @@ Point SdlDisplay::initial_cursor() {
     int gx = 0, gy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     const Point corner = m_session->corner();
-    const auto unscaled = [this](int v) { return v >= 0 ? v / m_scale : -((-v + m_scale - 1) / m_scale); };
-    return clamp_to_screen({unscaled(gx - corner.x), unscaled(gy - corner.y)});
+    return clamp_to_screen({unscaled(gx - corner.x, m_scale), unscaled(gy - corner.y, m_scale)});
 }
 
 void SdlDisplay::set_cursor_visible(bool visible) {

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "display/display.h"
+#include "display/ui_scale.h"
 
 #include <SDL.h>
 
@@ -180,9 +181,8 @@ protected:
     explicit Session(const SessionContext& context) : m_context(context) {}
     const SDL_Rect& desktop() const { return m_context.desktop; }
     int scale() const { return m_context.scale; }
-    // A length or place of the desktop's pixels in the runtime's (rounded
-    // towards minus infinity, so that a block's pixels are all the one).
-    int unscaled(int v) const { return v >= 0 ? v / scale() : -((-v + scale() - 1) / scale()); }
+    // A length or place of the desktop's pixels in the runtime's.
+    int unscaled(int v) const { return rt::unscaled(v, scale()); }
     FocusState& focus() const { return m_context.focus; }
     bool grab_wanted() const { return m_context.grab; }
     bool capture_held() const { return m_context.capture; }
