@@ -101,25 +101,14 @@ double max_of(const std::vector<double>& v) {
     return *std::max_element(v.begin(), v.end());
 }
 
-BENCHMARK(BM_DialogCopy)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", min_of)
-    ->ComputeStatistics("max", max_of);
-BENCHMARK(BM_DialogSdlStretch)
-    ->Arg(2)
-    ->Arg(3)
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", min_of)
-    ->ComputeStatistics("max", max_of);
-BENCHMARK(BM_DialogFrameOnWindow)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", min_of)
-    ->ComputeStatistics("max", max_of);
+// Microseconds, with the spread of the repetitions beside the median.
+void in_microseconds_with_spread(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", min_of)->ComputeStatistics("max", max_of);
+}
+
+BENCHMARK(BM_DialogCopy)->Arg(1)->Arg(2)->Arg(3)->Apply(in_microseconds_with_spread);
+BENCHMARK(BM_DialogSdlStretch)->Arg(2)->Arg(3)->Apply(in_microseconds_with_spread);
+BENCHMARK(BM_DialogFrameOnWindow)->Arg(1)->Arg(2)->Apply(in_microseconds_with_spread);
 
 }  // namespace
 
