@@ -97,10 +97,9 @@ UiScale choose_ui_scale(const std::optional<std::string>& setting, const Density
     return chosen;
 }
 
-int ui_scale(const DensitySources& desktop) {
-    const UiScale chosen = choose_ui_scale(environment::value(environment::SCALE), desktop);
-    if (!chosen.complaint.empty()) say(chosen.complaint);
-    return chosen.factor;
+int ui_scale(const std::function<DensitySources()>& desktop) {
+    if (const std::optional<int> set = ui_scale_setting()) return *set;
+    return choose_ui_scale(std::nullopt, desktop()).factor;
 }
 
 std::optional<int> ui_scale_setting() {

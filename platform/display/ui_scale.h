@@ -25,6 +25,7 @@
 // runs one takes 1 without asking (see Display's users).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,9 +71,10 @@ std::optional<int> scale_of_monitor(const PhysicalSize& size);
 // The factor from BRIVEL_SCALE's value (`setting`, when set) and the
 // desktop's density.
 UiScale choose_ui_scale(const std::optional<std::string>& setting, const DensitySources& desktop);
-// The same with BRIVEL_SCALE read from the environment; its complaint is
-// said at once.
-int ui_scale(const DensitySources& desktop);
+// The same with BRIVEL_SCALE read from the environment (its complaint
+// said at once); the desktop is asked (`desktop()`, which may open a
+// connection of its own) only when BRIVEL_SCALE does not set the factor.
+int ui_scale(const std::function<DensitySources()>& desktop);
 // BRIVEL_SCALE's factor alone, when it is set to one (its complaint said
 // at once otherwise), for a display that takes the density from elsewhere
 // or not at all.

@@ -168,7 +168,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(bool saver) {
     // A saver, and whatever draws in another program's window, draws at
     // the desktop's own pixels; the rest at the interface's scale.
     int scale = 1;
-    if (!saver && !host) scale = ui_scale(x11 ? x11_density() : DensitySources{});
+    if (!saver && !host) scale = ui_scale([&] { return x11 ? x11_density() : DensitySources{}; });
     Result<Screen> screen = host       ? host_screen(*host, x11.get())
                             : windowed ? window_screen(*windowed, scale)
                                        : desktop_screen();
