@@ -47,6 +47,9 @@ inline constexpr const char* PREVIEW_FD = "BRIVEL_PREVIEW_FD";
 inline constexpr const char* OWNER_WINDOW = "BRIVEL_OWNER_WINDOW";
 // The folder of the profiles (win.ini, system.ini, control.ini).
 inline constexpr const char* WINDOWS_DIR = "BRIVEL_WINDIR";
+// The interface's scale: how many screen pixels a pixel of the runtime's
+// windows takes on a side, 1 to 4 (display/ui_scale.h).
+inline constexpr const char* SCALE = "BRIVEL_SCALE";
 // A test hook: the help engine fails as if its file could not be read.
 inline constexpr const char* HELP_FAILS = "BRIVEL_HELP_FAILS";
 

@@ -40,6 +40,10 @@ inline constexpr Region RED_ADDITION{8, 176, 40, 340};
 // `display` as DISPLAY when it is not empty.
 Environment saver_environment(const TempDir& dir, const std::string& display);
 
+// Writes win.ini and system.ini into the Windows directory `windows` so
+// that the desktop's settings have the bouncing saver chosen.
+void choose_the_saver(const std::filesystem::path& windows);
+
 // The committed title picture (bouncer/titlebmp.bmp).
 const Image& title_picture();
 
