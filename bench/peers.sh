@@ -76,37 +76,8 @@ spread() { sort -n | awk '{v[NR] = $1} END {if (NR) printf "%s/%s/%s", v[1], v[i
 median() { sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : 0}'; }
 
 # The stand-in of logind, on a system bus of its own.
-cat >"$work/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$work/system_bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-EOF
-dbus-daemon --config-file="$work/bus.conf" --nofork 2>/dev/null &
-pids+=($!)
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus
-for _ in $(seq 50); do [ -S "$work/system_bus" ] && break; sleep 0.1; done
-/usr/bin/python3 -m dbusmock --template logind >"$work/logind.log" 2>&1 &
-pids+=($!)
-login1() {
-  dbus-send --system --print-reply --reply-timeout=2000 --dest=org.freedesktop.login1 /org/freedesktop/login1 \
-    "$@" >/dev/null 2>&1
-}
-for _ in $(seq 50); do
-  login1 org.freedesktop.DBus.Mock.AddSession string:c1 string:seat0 uint32:0 string:root boolean:true && break
-  sleep 0.1
-done
-login1 org.freedesktop.DBus.Mock.AddMethod string:org.freedesktop.login1.Manager string:GetSessionByPID \
-  string:u string:o 'string:ret = "/org/freedesktop/login1/session/c1"'
+source bench/logind_stub.sh
+start_logind_stub "$work"
 unset DBUS_SESSION_BUS_ADDRESS
 
 # Ours.
