@@ -27,19 +27,12 @@ runs=${LIST_RUNS:-50}
 [ -n "${1:-}" ] || bash scripts/build.sh >/dev/null
 build=$(cd "${1:-build}" && pwd)
 
-need=()
-for p in i3lock:i3lock xss-lock:xss-lock xscreensaver:xscreensaver xscreensaver-command:xscreensaver \
-  xset:x11-xserver-utils xsetroot:x11-xserver-utils dbus-daemon:dbus-daemon xdotool:xdotool; do
-  command -v "${p%%:*}" >/dev/null || need+=("${p#*:}")
-done
-/usr/bin/python3 -c 'import dbusmock' 2>/dev/null || need+=(python3-dbusmock)
-for h in X11/extensions/XTest.h:libxtst-dev X11/extensions/XShm.h:libxext-dev; do
-  [ -e "/usr/include/${h%%:*}" ] || need+=("${h#*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]}"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
-fi
+source bench/packages.sh
+need_commands i3lock:i3lock xss-lock:xss-lock xscreensaver:xscreensaver xscreensaver-command:xscreensaver \
+  xset:x11-xserver-utils xsetroot:x11-xserver-utils dbus-daemon:dbus-daemon xdotool:xdotool
+need_python dbusmock:python3-dbusmock
+need_headers X11/extensions/XTest.h:libxtst-dev X11/extensions/XShm.h:libxext-dev
+install_needed
 
 work=$(mktemp -d)
 chmod 755 "$work"

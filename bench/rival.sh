@@ -27,15 +27,10 @@ span=${SPAN:-5}
 [ -n "${1:-}" ] || bash scripts/build.sh >/dev/null
 build=$(cd "${1:-build}" && pwd)
 
-need=()
-for p in i3lock:i3lock xss-lock:xss-lock xset:x11-xserver-utils dbus-daemon:dbus-daemon xwininfo:x11-utils; do
-  command -v "${p%%:*}" >/dev/null || need+=("${p#*:}")
-done
-/usr/bin/python3 -c 'import dbusmock' 2>/dev/null || need+=(python3-dbusmock)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]}"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
-fi
+source bench/packages.sh
+need_commands i3lock:i3lock xss-lock:xss-lock xset:x11-xserver-utils dbus-daemon:dbus-daemon xwininfo:x11-utils
+need_python dbusmock:python3-dbusmock
+install_needed
 
 work=$(mktemp -d)
 chmod 755 "$work"
