@@ -72,7 +72,8 @@ void PrintTo(const RivalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class LockBesideARival : public LockOnXvfb, public ::testing::WithParamInterface<RivalCase> {
+// The lock with another locker on its display.
+class LockBesideAnother : public LockOnXvfb {
 protected:
     bool said(const std::string& text) const { return watch_errors().find(text) != std::string::npos; }
     unsigned long top_window() {
@@ -80,6 +81,9 @@ protected:
         return shown.empty() ? 0 : shown.back().id;
     }
 };
+
+class LockBesideARival : public LockBesideAnother, public ::testing::WithParamInterface<RivalCase> {};
+using LockBesideARealLocker = LockBesideAnother;
 
 using SaverBesideARival = SaverOnXvfb;
 
@@ -149,6 +153,45 @@ TEST_P(LockBesideARival, TheWatcherGivesWayAndCoversAgainWhenTheRivalGoes) {
 INSTANTIATE_TEST_SUITE_P(Rival, LockBesideARival,
                          ::testing::Values(RivalCase{"over_the_lock", false}, RivalCase{"with_the_grabs_first", true}),
                          [](const ::testing::TestParamInfo<RivalCase>& info) { return std::string(info.param.name); });
+
+// The real thing, where Debian's i3lock is installed: `i3lock -n` locked
+// first, then the watcher. Neither spends more than a trace of a processor
+// once the watcher gives way (they fought at a third of one and more).
+TEST_F(LockBesideARealLocker, TheWatcherGivesWayToI3lockAndCoversAgainWhenItEnds) {
+    const std::string i3lock = find_program("i3lock");
+    if (i3lock.empty()) GTEST_SKIP() << "i3lock is not installed (bench/rival.sh installs it)";
+    start_watch();
+    if (HasFatalFailure()) return;
+    Environment env = current_environment();
+    env["DISPLAY"] = m_screen->name();
+    std::optional<Child> other(std::in_place, std::vector<std::string>{i3lock, "-n"}, env, "",
+                               (m_dir.path() / "i3lock.err").string());
+    ASSERT_TRUE(other->started());
+    XConnection& x = m_screen->connection();
+    ASSERT_TRUE(wait_until([&] { return !x.windows_named("i3lock").empty() && grabs_held_elsewhere(x); }, 5s))
+        << "i3lock did not lock";
+    ASSERT_TRUE(m_camera->wait_for([](int desk) { return desk == 0; }, 2s));
+    m_camera->count();
+    xset({"s", "activate"});
+    ASSERT_GT(wait_for_saver(3s), 0) << "xset s activate started no saver: " << watch_errors();
+    ASSERT_TRUE(wait_until([&] { return said("(\"i3lock\", WM_CLASS \"i3lock\", \"i3lock\") keeps coming over"); }, 3s))
+        << watch_errors();
+    std::this_thread::sleep_for(300ms);
+    const auto theirs = other->cpu_time(), ours = m_saver->cpu_time();
+    std::this_thread::sleep_for(3s);
+    // Left alone, each spends some 5 ms of the 3 s; fighting, hundreds.
+    EXPECT_LT((other->cpu_time() - theirs).count(), 0.03) << "i3lock went on raising itself";
+    EXPECT_LT((m_saver->cpu_time() - ours).count(), 0.03) << "the watcher went on raising its covers";
+    EXPECT_EQ(covers().size(), 2u) << lock_state("i3lock-beneath");
+
+    other.reset();  // killed: its window and grabs go with it
+    EXPECT_TRUE(wait_until([&] { return top_window() != 0 && !x.windows_named(COVER_NAME).empty() &&
+                                        x.windows_named(COVER_NAME).back() == top_window(); }, 1s))
+        << lock_state("i3lock-after");
+    EXPECT_TRUE(wait_until([&] { return grabs_held_elsewhere(x); }, 1s));
+    EXPECT_TRUE(wait_for_lock(5s, 2, Shows::picture)) << lock_state("i3lock-after") << watch_errors();
+    expect_held_then_unlocked("i3lock");
+}
 
 // `brivel /s` alone, started while the rival holds the grabs: the same.
 TEST_F(SaverBesideARival, ASaverRunAloneGivesWayToARivalAndCoversAgainWhenItGoes) {
