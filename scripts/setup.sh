@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev nlohmann-json3-dev
   libx11-dev xvfb xdotool openbox xserver-xephyr x11-xserver-utils x11-utils x11-xkb-utils util-linux
   libxss-dev libsystemd-dev dbus-daemon dbus-x11
+  i3lock
   libwayland-dev wayland-protocols libxkbcommon-dev grim swaybg weston
   clang libclang-rt-14-dev llvm
   fonts-liberation fonts-dejavu-core
