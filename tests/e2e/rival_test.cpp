@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Rival, LockBesideARival,
 // once the watcher gives way (they fought at a third of one and more).
 TEST_F(LockBesideARealLocker, TheWatcherGivesWayToI3lockAndCoversAgainWhenItEnds) {
     const std::string i3lock = find_program("i3lock");
-    if (i3lock.empty()) GTEST_SKIP() << "i3lock is not installed (bench/rival.sh installs it)";
+    if (i3lock.empty()) GTEST_SKIP() << "i3lock is not installed (the setup script installs it)";
     start_watch();
     if (HasFatalFailure()) return;
     Environment env = current_environment();
