@@ -27,19 +27,12 @@ runs=${LIST_RUNS:-50}
 [ -n "${1:-}" ] || bash scripts/build.sh >/dev/null
 build=$(cd "${1:-build}" && pwd)
 
-need=()
-for p in i3lock:i3lock xss-lock:xss-lock xscreensaver:xscreensaver xscreensaver-command:xscreensaver \
-  xset:x11-xserver-utils xsetroot:x11-xserver-utils dbus-daemon:dbus-daemon xdotool:xdotool; do
-  command -v "${p%%:*}" >/dev/null || need+=("${p#*:}")
-done
-/usr/bin/python3 -c 'import dbusmock' 2>/dev/null || need+=(python3-dbusmock)
-for h in X11/extensions/XTest.h:libxtst-dev X11/extensions/XShm.h:libxext-dev; do
-  [ -e "/usr/include/${h%%:*}" ] || need+=("${h#*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]}"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
-fi
+source bench/packages.sh
+need_commands i3lock:i3lock xss-lock:xss-lock xscreensaver:xscreensaver xscreensaver-command:xscreensaver \
+  xset:x11-xserver-utils xsetroot:x11-xserver-utils dbus-daemon:dbus-daemon xdotool:xdotool
+need_python dbusmock:python3-dbusmock
+need_headers X11/extensions/XTest.h:libxtst-dev X11/extensions/XShm.h:libxext-dev
+install_needed
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -76,23 +69,8 @@ spread() { sort -n | awk '{v[NR] = $1} END {if (NR) printf "%s/%s/%s", v[1], v[i
 median() { sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : 0}'; }
 
 # The stand-in of logind, on a system bus of its own.
-dbus-daemon --config-file=tests/support/private_system_bus.conf --address="unix:path=$work/system_bus" --nofork \
-  2>/dev/null &
-pids+=($!)
-export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus
-for _ in $(seq 50); do [ -S "$work/system_bus" ] && break; sleep 0.1; done
-/usr/bin/python3 -m dbusmock --template logind >"$work/logind.log" 2>&1 &
-pids+=($!)
-login1() {
-  dbus-send --system --print-reply --reply-timeout=2000 --dest=org.freedesktop.login1 /org/freedesktop/login1 \
-    "$@" >/dev/null 2>&1
-}
-for _ in $(seq 50); do
-  login1 org.freedesktop.DBus.Mock.AddSession string:c1 string:seat0 uint32:0 string:root boolean:true && break
-  sleep 0.1
-done
-login1 org.freedesktop.DBus.Mock.AddMethod string:org.freedesktop.login1.Manager string:GetSessionByPID \
-  string:u string:o 'string:ret = "/org/freedesktop/login1/session/c1"'
+source bench/logind_stub.sh
+start_logind_stub "$work"
 unset DBUS_SESSION_BUS_ADDRESS
 
 # Ours.

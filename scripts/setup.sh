@@ -11,6 +11,7 @@ packages=(
   libx11-dev xvfb xdotool openbox xserver-xephyr x11-xserver-utils x11-utils x11-xkb-utils util-linux
   libxss-dev libsystemd-dev dbus-daemon dbus-x11 python3-dbusmock xdg-utils
   xscreensaver x11-apps libxml2-utils
+  i3lock
   libwayland-dev wayland-protocols libxkbcommon-dev grim swaybg weston
   clang libclang-rt-14-dev llvm
   fonts-liberation fonts-dejavu-core

@@ -32,9 +32,10 @@ LockCover::LockCover(std::unique_ptr<x11::Connection> connection, CoverHooks& ho
     m_cursor = x11::invisible_cursor(d);
     m_gc = XCreateGC(d, m_root, 0, nullptr);
     XSetForeground(d, m_gc, WhitePixel(d, DefaultScreen(d)));
-    // Every window that comes, goes or moves on the root, and the
-    // screen's size.
-    XSelectInput(d, m_root, SubstructureNotifyMask | StructureNotifyMask);
+    // Every window that comes, goes or moves on the root, the screen's
+    // size, and the crossing and focus events of a grab that ends.
+    XSelectInput(d, m_root,
+                 SubstructureNotifyMask | StructureNotifyMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask);
 }
 
 LockCover::~LockCover() {
@@ -104,11 +105,25 @@ void LockCover::handle(XEvent& event, bool& restack) {
         case Expose:
             if (event.xexpose.count == 0) draw_line();
             return;
+        case EnterNotify:
+        case LeaveNotify:
+            if (event.xcrossing.mode == NotifyUngrab) m_ungrab_seen = true;
+            return;
+        case FocusIn:
+        case FocusOut:
+            if (event.xfocus.mode == NotifyUngrab) m_ungrab_seen = true;
+            return;
         default:
             break;
     }
     const Window about = event.xany.window;
     const bool own = event.xany.window == m_window || event.xany.window == m_saver_window;
+    // Another window went from the root: one that lay over the cover may
+    // have been the rival the lock gave way to.
+    if ((event.type == UnmapNotify || event.type == DestroyNotify || event.type == ReparentNotify) && about == m_root) {
+        restack = true;
+        return;
+    }
     // The root's events about the cover come again as the cover's own.
     if (event.type != ConfigureNotify && event.type != MapNotify && event.type != CirculateNotify && !own) return;
     switch (event.type) {

@@ -7,7 +7,9 @@
 // someone unmaps it, taken back to the root when someone reparents it, made
 // again when someone destroys it, each time beneath the other cover, never
 // over it; whether it lies on top is the lock's to judge (it knows both
-// covers), so other windows coming or moving are only told to the lock. The top cover also holds the saver's window, a child at
+// covers), so other windows coming, going or moving are only told to the
+// lock, and so is a grab that another program let go of. The top cover
+// also holds the saver's window, a child at
 // the primary monitor's place, and the line said on the cover when the
 // saver cannot start. The connection that holds the grabs passes on the
 // input they bring.
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 union _XEvent;
 struct _XGC;
@@ -40,7 +43,8 @@ struct CoverHooks {
 };
 
 namespace cover_kind {
-inline constexpr unsigned UNMAPPED = 1, REPARENTED = 2, DESTROYED = 4, COVERED = 8, KILLED = 16, SAVER_WINDOW = 32;
+inline constexpr unsigned UNMAPPED = 1, REPARENTED = 2, DESTROYED = 4, COVERED = 8, KILLED = 16, SAVER_WINDOW = 32,
+                          RIVAL = 64, GRABS_HELD = 128;
 }
 
 class LockCover {
@@ -58,9 +62,13 @@ public:
     bool lost() const { return m_connection->lost(); }
     unsigned long window() const { return m_window; }
 
-    // Handles what has arrived; whether another window came or moved, so
-    // that the lock should look at the stacking.
+    // Handles what has arrived; whether another window came, went or
+    // moved, so that the lock should look at the stacking.
     bool dispatch();
+    // Whether another program let go of a grab since the last call (the
+    // server's crossing or focus event of an ungrab on the root), so that
+    // the lock may take it.
+    bool take_ungrab_seen() { return std::exchange(m_ungrab_seen, false); }
     // Whether events were read and are waiting in the queue.
     bool queued() const;
     // Raises the cover (and syncs, so that what comes next lies above it).
@@ -103,6 +111,7 @@ private:
     unsigned long m_saver_window = 0;
     x11::Box m_saver_box;
     bool m_saver_window_lost = false;
+    bool m_ungrab_seen = false;
     x11::GrabAnswer m_grabs;
     std::string m_line;
     _XGC* m_gc = nullptr;

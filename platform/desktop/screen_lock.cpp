@@ -3,6 +3,8 @@
 
 #include "x11/error_trap.h"
 
+#include <array>
+
 #include <X11/Xlib.h>
 
 namespace rt::desktop {
@@ -13,6 +15,14 @@ constexpr std::chrono::milliseconds RETRY{10};
 // that lets a key combination break every grab (grab:break_actions) drops
 // them without telling.
 constexpr std::chrono::milliseconds CHECK_EVERY{100};
+// A grab that another program holds: asked for again every RETRY for the
+// first GRAB_QUICK (a program that grabbed for a moment, a menu that
+// closes, has let go by then), then every GRAB_RETRY, and at once at an
+// ungrab or a window going that the server tells of. Another locker that
+// holds them for as long as it runs costs four round trips a second, not a
+// hundred.
+constexpr std::chrono::milliseconds GRAB_QUICK{100};
+constexpr std::chrono::milliseconds GRAB_RETRY{250};
 
 }  // namespace
 
@@ -62,6 +72,9 @@ void ScreenLock::hide() {
     m_shown = false;
     m_retry_at.reset();
     m_check_at.reset();
+    m_grab_retry_at.reset();
+    m_refused_since.reset();
+    m_rivalry.end();
     m_window_lost = false;
 }
 
@@ -79,7 +92,26 @@ void ScreenLock::take_grabs() {
         holder = m_covers[m_holder].get();
     }
     if (!holder) return;
-    if (!holder->grab() && !m_retry_at) m_retry_at = Clock::now() + RETRY;
+    const Clock::time_point now = Clock::now();
+    if (holder->grab()) {
+        if (m_refused_since && (m_told & cover_kind::GRABS_HELD))
+            m_say("the keyboard and the pointer are the watcher's now");
+        m_refused_since.reset();
+        m_grab_retry_at.reset();
+        return;
+    }
+    if (!m_refused_since) m_refused_since = now;
+    const bool lasting = now - *m_refused_since >= GRAB_QUICK;
+    if (lasting && !(m_told & cover_kind::GRABS_HELD)) {
+        m_told |= cover_kind::GRABS_HELD;
+        const x11::GrabAnswer a = holder->grab_answer();
+        const char* what = a.keyboard != GrabSuccess && a.pointer != GrabSuccess ? "the keyboard and the pointer"
+                           : a.keyboard != GrabSuccess                            ? "the keyboard"
+                                                                                  : "the pointer";
+        m_say(std::string("another program holds ") + what + "; the watcher takes " +
+              (a.keyboard != GrabSuccess && a.pointer != GrabSuccess ? "them" : "it") + " as soon as it lets go");
+    }
+    m_grab_retry_at = now + (lasting ? std::chrono::milliseconds(GRAB_RETRY) : RETRY);
 }
 
 bool ScreenLock::grabbed() const {
@@ -100,12 +132,13 @@ void ScreenLock::dispatch() {
 }
 
 void ScreenLock::dispatch_once() {
-    bool restack_wanted = false, lost = false;
+    bool restack_wanted = false, lost = false, ungrab = false;
     for (int i = 0; i < 2; ++i) {
         LockCover* cover = m_covers[i].get();
         if (!cover) continue;
         const unsigned long window = cover->window();
         if (cover->dispatch()) restack_wanted = true;
+        if (cover->take_ungrab_seen()) ungrab = true;
         if (cover->take_saver_window_lost()) m_window_lost = true;
         if (cover->lost()) lost = true;
         // The top cover made again went beneath the other, which is the
@@ -129,6 +162,9 @@ void ScreenLock::dispatch_once() {
         restack_wanted = true;
     }
     if (restack_wanted) restack();
+    // Another program let go of a grab, or a window of its went: a grab it
+    // held is had at once.
+    if ((ungrab || restack_wanted) && m_refused_since) take_grabs();
 }
 
 void ScreenLock::reopen() {
@@ -152,34 +188,51 @@ void ScreenLock::restack() {
     LockCover* lower = m_covers[1 - m_top].get();
     if (!upper) std::swap(upper, lower);
     if (!upper) return;
-    Display* d = upper->display();
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    bool upper_on_top = false, in_place = false;
-    {
-        x11::ErrorTrap trap(d);
-        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) && count > 0) {
-            upper_on_top = children[count - 1] == upper->window();
-            in_place = upper_on_top && (!lower || (count >= 2 && children[count - 2] == lower->window()));
+    const std::array<unsigned long, 2> own{upper->window(), lower ? lower->window() : 0};
+    const x11::Stacking s = x11::stacking(upper->display(), own, m_rivalry.rival());
+    if (m_rivalry.yielding()) {
+        if (s.rival_over) {
+            // Beneath the rival, which covers the screen meanwhile: the
+            // covers stay mapped there, the lower one beneath the other.
+            if (!s.in_order && lower) lower->place_beneath(upper->window());
+            return;
         }
-        if (children) XFree(children);
+        // The rival went: the covers are raised again, the keyboard and the
+        // pointer taken if it held them, and a fight is counted anew.
+        m_rivalry.end();
+        take_grabs();
     }
-    if (in_place) return;
+    if (s.in_place) return;
+    if (s.over && !m_rivalry.raise_over(s.over, Clock::now())) {
+        if (!(m_told & cover_kind::RIVAL)) {
+            m_told |= cover_kind::RIVAL;
+            m_say("another program's window " + x11::window_label(upper->display(), s.over) +
+                  " keeps coming over the watcher's cover; the cover stays beneath it until it goes");
+        }
+        if (!s.in_order && lower) lower->place_beneath(upper->window());
+        return;
+    }
     m_hooks.repaired(cover_kind::COVERED, "another window came over the watcher's cover; the cover is raised again");
     // The top one first, then the other beneath it: raising the lower one
     // first would hide the saver's window for a moment, and the saver would
     // have to draw its picture again.
-    if (!upper_on_top) upper->raise();
+    if (!s.on_top) upper->raise();
     if (lower) lower->place_beneath(upper->window());
 }
 
 void ScreenLock::on_time(Clock::time_point now) {
     if (m_shown && (!m_check_at || *m_check_at <= now)) {
         m_check_at = now + CHECK_EVERY;
-        if (LockCover* holder = m_covers[m_holder].get()) {
+        // Held grabs confirmed; refused ones have a timer of their own.
+        LockCover* holder = m_covers[m_holder].get();
+        if (holder && !m_refused_since) {
             holder->forget_grabs();
             take_grabs();
         }
+    }
+    if (m_grab_retry_at && *m_grab_retry_at <= now) {
+        m_grab_retry_at.reset();
+        take_grabs();
     }
     if (!m_retry_at || *m_retry_at > now) return;
     m_retry_at.reset();
@@ -189,8 +242,10 @@ void ScreenLock::on_time(Clock::time_point now) {
 
 std::optional<ScreenLock::Clock::time_point> ScreenLock::deadline() const {
     if (!m_shown) return std::nullopt;
-    if (m_retry_at && (!m_check_at || *m_retry_at < *m_check_at)) return m_retry_at;
-    return m_check_at;
+    std::optional<Clock::time_point> first;
+    for (const auto& at : {m_retry_at, m_check_at, m_grab_retry_at})
+        if (at && (!first || *at < *first)) first = at;
+    return first;
 }
 
 bool ScreenLock::prepare_saver(SaverStart& start) {

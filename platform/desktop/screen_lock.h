@@ -6,8 +6,13 @@
 // and pointer grabs, and when it dies the other takes them at once. A lost
 // connection is opened again and its cover made again at once (beneath the
 // other), and when that is refused it is tried again every 10 ms; a cover
-// that another window lies over is raised again. The grabs are taken again
-// every 100 ms too: a server may drop them without a word.
+// that another window lies over is raised again, unless that window keeps
+// coming back over it (another locker that raises itself whenever it is
+// covered, x11/rivalry.h): then the covers stay mapped beneath it, said
+// once, until it goes. The grabs are taken again every 100 ms too: a
+// server may drop them without a word. A grab that another program holds
+// is asked for again every 10 ms at first, then four times a second, and
+// at once when the server tells of a grab ended or a window gone.
 //
 // The input the grabs bring goes to `input` as the channel's records, the
 // pointer relative to the saver's window. It is the X11 kind of the
@@ -17,6 +22,7 @@
 #include "desktop/lock_cover.h"
 #include "desktop/saver_lock.h"
 #include "kernel/lock_wire.h"
+#include "x11/rivalry.h"
 
 #include <array>
 #include <chrono>
@@ -83,6 +89,9 @@ private:
     std::string m_line;
     std::optional<Clock::time_point> m_retry_at;
     std::optional<Clock::time_point> m_check_at;  // the grabs taken again
+    std::optional<Clock::time_point> m_grab_retry_at;   // a grab refused asked for again
+    std::optional<Clock::time_point> m_refused_since;  // a grab refused since
+    x11::Rivalry m_rivalry;
 };
 
 }  // namespace rt::desktop

@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
+
 namespace rt::x11 {
 
 CoverKeeper::~CoverKeeper() {
@@ -28,6 +30,7 @@ void CoverKeeper::release() {
         m_backdrop = 0;
     }
     m_window = 0;
+    m_rivalry.end();
 }
 
 bool CoverKeeper::backdrop_destroyed(unsigned long window) {
@@ -42,36 +45,45 @@ void CoverKeeper::make_backdrop() {
     // The pointer shows nowhere over it.
     if (!m_no_cursor) m_no_cursor = invisible_cursor(m_display);
     m_backdrop = make_black_window(m_display, all, m_no_cursor, "", StructureNotifyMask | VisibilityChangeMask);
+    if (m_rivalry.yielding()) {
+        // Beneath the window, under the rival it gives way to.
+        put_backdrop_beneath();
+        XMapWindow(m_display, m_backdrop);
+        return;
+    }
     XMapRaised(m_display, m_backdrop);
     XRaiseWindow(m_display, m_window);
 }
 
-bool CoverKeeper::on_top() {
-    const Window root_window = DefaultRootWindow(m_display);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(m_display, root_window, &root, &parent, &children, &n)) return true;
-    // Windows that are not mapped do not cover anything. From the top: the
-    // window, then the backdrop, then anything.
-    bool top = true;
-    bool window_seen = false;
-    for (unsigned i = n; i-- > 0;) {
-        if (children[i] == m_window) {
-            window_seen = true;
-            continue;
-        }
-        if (children[i] == m_backdrop) {
-            top = window_seen;
-            break;
-        }
-        XWindowAttributes a;
-        if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable) {
-            top = false;
-            break;
+void CoverKeeper::restack(const std::function<void(Change)>& tell) {
+    const std::array<unsigned long, 2> own{m_window, m_backdrop};
+    const Stacking s = stacking(m_display, own, m_rivalry.rival());
+    if (m_rivalry.yielding()) {
+        if (!s.rival_over) {
+            // The rival went: on top again, and a fight counted anew.
+            m_rivalry.end();
+        } else {
+            if (!s.in_order) put_backdrop_beneath();
+            return;
         }
     }
-    if (children) XFree(children);
-    return top;
+    if (s.in_place) return;
+    if (s.over && !m_rivalry.raise_over(s.over, Rivalry::Clock::now())) {
+        m_rival_label = window_label(m_display, s.over);
+        tell(Change::gave_way);
+        if (!s.in_order) put_backdrop_beneath();
+        return;
+    }
+    tell(Change::covered);
+    XRaiseWindow(m_display, m_backdrop);
+    XRaiseWindow(m_display, m_window);
+}
+
+void CoverKeeper::put_backdrop_beneath() {
+    XWindowChanges below{};
+    below.sibling = m_window;
+    below.stack_mode = Below;
+    XConfigureWindow(m_display, m_backdrop, CWSibling | CWStackMode, &below);
 }
 
 void CoverKeeper::restore(const std::function<void(Change)>& tell) {
@@ -109,11 +121,13 @@ void CoverKeeper::restore(const std::function<void(Change)>& tell) {
     }
     if (a.map_state != IsViewable) {
         tell(Change::unmapped);
-        XMapRaised(m_display, m_window);
-    } else if (!on_top()) {
-        tell(Change::covered);
-        XRaiseWindow(m_display, m_backdrop);
-        XRaiseWindow(m_display, m_window);
+        // Beneath the rival it gives way to, where it lay.
+        if (m_rivalry.yielding())
+            XMapWindow(m_display, m_window);
+        else
+            XMapRaised(m_display, m_window);
+    } else {
+        restack(tell);
     }
 }
 

@@ -6,12 +6,17 @@
 // backdrop destroyed) and tells the caller each change as it finds it, so
 // that the caller can say what happened; the caller watches for the events
 // that call for a restore (the root's substructure, the window's and the
-// backdrop's structure and visibility).
+// backdrop's structure and visibility). A window of another program's that
+// keeps coming over the window (another locker, rivalry.h) is given way to
+// after a handful of raises: the window and the backdrop stay mapped beneath
+// it until it goes, and are raised again then.
 #pragma once
 
+#include "x11/rivalry.h"
 #include "x11/screen.h"
 
 #include <functional>
+#include <string>
 
 struct _XDisplay;
 
@@ -26,6 +31,7 @@ public:
         resized,
         covered,  // mapped or raised a window over it
         screen,   // the X screen changed size (screen() is the new one)
+        gave_way,  // to a window that keeps coming over it (rival_label())
     };
 
     explicit CoverKeeper(_XDisplay* display) : m_display(display) {}
@@ -45,12 +51,15 @@ public:
     bool backdrop_destroyed(unsigned long window);
     // The X screen as last covered.
     const Box& screen() const { return m_screen; }
+    // The window given way to last, as a line names it.
+    const std::string& rival_label() const { return m_rival_label; }
 
 private:
     void make_backdrop();
-    // Whether the window is the topmost child of the root, and the backdrop
-    // the next one down.
-    bool on_top();
+    // Puts the window on top, over the backdrop, unless another program's
+    // window keeps coming over it.
+    void restack(const std::function<void(Change)>& tell);
+    void put_backdrop_beneath();
 
     _XDisplay* m_display;
     unsigned long m_window = 0;
@@ -58,6 +67,8 @@ private:
     unsigned long m_no_cursor = 0;
     Box m_place;
     Box m_screen;
+    Rivalry m_rivalry;
+    std::string m_rival_label;
 };
 
 }  // namespace rt::x11

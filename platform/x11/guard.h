@@ -21,7 +21,9 @@
 // and the root's other children, and puts them back at once when another
 // program unmaps, moves or resizes them, or maps or raises a window over
 // them, and when the screen changes size; each change found is handed to
-// the owner.
+// the owner. A window of another program's that keeps coming over them
+// (another locker) is given way to after a handful of raises, and the
+// covering window raised again once it goes (rivalry.h).
 //
 // Or the guard only watches a window of another program's (a host's, which
 // owns the input) for its going away and its losing its picture.
@@ -102,6 +104,9 @@ public:
     bool inside_wayland();
     // Lets go of the grabs and of the window (before the window goes).
     void stop();
+    // The window that the covering window gave way to last, as a line
+    // names it (cover_keeper.h).
+    const std::string& rival_label() const { return m_cover_keeper->rival_label(); }
     // The window held or watched; 0 for none (or destroyed).
     unsigned long window() const { return m_window; }
 

@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -146,6 +147,71 @@ void WindowAttacker::kill_client(unsigned long window) {
 void WindowAttacker::destroy(unsigned long window) {
     XDestroyWindow(m_display, window);
     XSync(m_display, False);
+}
+
+RaisingRival::RaisingRival(const std::string& display, bool grab) : m_display(connect(display)) {
+    if (!m_display) return;
+    Display* d = m_display;
+    const ::Window root = DefaultRootWindow(d);
+    if (grab)
+        m_grabbed = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess &&
+                    XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                 CurrentTime) == GrabSuccess;
+    XColor magenta{};
+    magenta.red = magenta.blue = 0xFFFF;
+    magenta.flags = DoRed | DoGreen | DoBlue;
+    XAllocColor(d, DefaultColormap(d, DefaultScreen(d)), &magenta);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = magenta.pixel;
+    a.event_mask = VisibilityChangeMask;
+    const int screen = DefaultScreen(d);
+    m_window = XCreateWindow(d, root, 0, 0, static_cast<unsigned>(DisplayWidth(d, screen)),
+                             static_cast<unsigned>(DisplayHeight(d, screen)), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+    XClassHint hint{const_cast<char*>("rival"), const_cast<char*>("Rival")};
+    XSetClassHint(d, m_window, &hint);
+    XStoreName(d, m_window, "rival locker");
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XMapRaised(d, m_window);
+    XSync(d, False);
+    m_thread = std::thread([this] { run(); });
+}
+
+void RaisingRival::run() {
+    Display* d = m_display;
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    while (!m_stop) {
+        if (!XPending(d)) {
+            ::poll(&fd, 1, 20);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(d, &e);
+        bool raise = false;
+        if (e.type == VisibilityNotify && e.xvisibility.window == m_window &&
+            e.xvisibility.state != VisibilityUnobscured) {
+            ++m_covered;
+            raise = true;
+        } else if ((e.type == ConfigureNotify && e.xconfigure.window != m_window) ||
+                   (e.type == MapNotify && e.xmap.window != m_window)) {
+            raise = true;
+        }
+        if (raise) {
+            XRaiseWindow(d, m_window);
+            XFlush(d);
+        }
+    }
+}
+
+void RaisingRival::leave() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_display) {
+        if (m_window) XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+    m_display = nullptr;
 }
 
 void reparent_and_leave(const std::string& display, const std::vector<unsigned long>& windows) {

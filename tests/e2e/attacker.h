@@ -91,6 +91,38 @@ private:
     _XDisplay* m_display = nullptr;
 };
 
+// Another locker's way with the screen: a window of its own over the whole
+// screen that no window manager handles (magenta, WM_CLASS "rival",
+// "Rival", named "rival locker"), raised again, from its own thread,
+// whenever it is covered (a VisibilityNotify) or another window is mapped
+// or restacked on the root; with `grab`, holding the keyboard and the
+// pointer, taken before its window shows. leave() (or its end) destroys
+// the window and lets go of the grabs.
+class RaisingRival {
+public:
+    RaisingRival(const std::string& display, bool grab);
+    ~RaisingRival() { leave(); }
+    RaisingRival(const RaisingRival&) = delete;
+    RaisingRival& operator=(const RaisingRival&) = delete;
+
+    bool ok() const { return m_window != 0; }
+    unsigned long window() const { return m_window; }
+    // Whether both grabs were granted.
+    bool grabbed() const { return m_grabbed; }
+    // How often it found itself covered (and raised itself again).
+    int covered() const { return m_covered; }
+    void leave();
+
+private:
+    void run();
+    _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0;
+    bool m_grabbed = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_covered{0};
+    std::thread m_thread;
+};
+
 // Moves the windows into a window of a new connection of its own, which
 // covers the screen, and ends that connection: the X server destroys its
 // window and everything in it.

@@ -40,7 +40,7 @@ lock::InputMessage message_of(const x11::InputRecord& r) {
 }
 
 // What another program did, in words.
-std::string change_text(x11::CoverKeeper::Change change, const x11::Box& screen) {
+std::string change_text(x11::CoverKeeper::Change change, const x11::Box& screen, const std::string& rival) {
     using Change = x11::CoverKeeper::Change;
     switch (change) {
         case Change::unmapped:
@@ -54,6 +54,9 @@ std::string change_text(x11::CoverKeeper::Change change, const x11::Box& screen)
         case Change::screen:
             return "the screen changed to " + std::to_string(screen.width) + "x" + std::to_string(screen.height) +
                    "; the saver covers it whole";
+        case Change::gave_way:
+            return "another program's window " + rival +
+                   " keeps coming over the saver's window; the saver's stays beneath it until it goes";
     }
     return {};
 }
@@ -67,7 +70,9 @@ std::unique_ptr<X11Guard> X11Guard::open() {
         .grabs = [self](const char* keyboard, const char* pointer,
                         uint64_t now_ms) { self->m_report.note(keyboard, pointer, now_ms); },
         .changed = [self](x11::CoverKeeper::Change change,
-                          const x11::Box& screen) { self->tell(static_cast<unsigned>(change), change_text(change, screen)); },
+                          const x11::Box& screen) {
+            self->tell(static_cast<unsigned>(change), change_text(change, screen, self->m_x->rival_label()));
+        },
     });
     if (!guard->m_x) return nullptr;
     return guard;
