@@ -26,15 +26,11 @@ bool LogindMock::available() {
 
 LogindMock::LogindMock(const std::filesystem::path& dir) {
     const std::filesystem::path socket = dir / "system_bus";
-    const std::filesystem::path config = dir / "system_bus.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>system</type><listen>unix:path="
-                          << socket.string()
-                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
-                             "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n";
-    m_daemon.emplace(std::vector<std::string>{find_program("dbus-daemon"), "--config-file=" + config.string(),
-                                              "--nofork"},
+    // The bus's policy is shared with the shell tests and the benchmarks;
+    // the socket's address is given here.
+    m_daemon.emplace(std::vector<std::string>{find_program("dbus-daemon"),
+                                              "--config-file=" BRIVEL_SOURCE_DIR "/tests/support/private_system_bus.conf",
+                                              "--address=unix:path=" + socket.string(), "--nofork"},
                      current_environment(), "", (dir / "system_bus.log").string());
     const std::string address = "unix:path=" + socket.string();
     Environment env = current_environment();
