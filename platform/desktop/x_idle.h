@@ -8,7 +8,21 @@
 // blanking stays out of the way while the watcher runs, neither blanking
 // the screen nor tiling it, since the saver does that; what the server was
 // set to is read when the connection opens and put back by restore() and
-// by the destructor.
+// by the destructor, when the settings then are still the watcher's.
+//
+// Other programs change these settings too (`xset s off`, `xset s 10 5`):
+// a timeout of 0 holds the saver off until a timeout is set again, any
+// other change is put back (server_saver_settings.h has the rules). The
+// server sends no event for XSetScreenSaver, so the settings are read
+// (XGetScreenSaver, one round trip) where it matters and otherwise
+// seldom: at each idle notice before it is handed on, so that no saver
+// starts on another program's timeout (a notice that went out before the
+// watcher's own settings were back, by its serial, is dropped and the
+// count starts anew), and every few seconds (deadline()), so that a
+// longer timeout, a timeout of 0 or blanking is seen within that time.
+// That is enough: a longer timeout or blanking only matters when the
+// count runs out, and a hold needs no haste, since the server itself does
+// not count at 0.
 //
 // Another client may cut the connection (XKillClient): the watcher then
 // calls reconnect(), which opens a new one and sets the delay on it again.
@@ -16,6 +30,7 @@
 #pragma once
 
 #include "desktop/idle_source.h"
+#include "desktop/server_saver_settings.h"
 #include "kernel/result.h"
 #include "x11/connection.h"
 
@@ -55,19 +70,31 @@ public:
     // The keyboard options that break every grab.
     std::vector<std::string> warnings() const override;
 
+    void tell(std::function<void(const std::string&)> say) override { m_say = std::move(say); }
+    // When the settings are read again.
+    std::optional<std::chrono::steady_clock::time_point> deadline() const override;
+    void on_time(std::chrono::steady_clock::time_point now) override;
+
 private:
-    XIdle() = default;
+    explicit XIdle(const ServerSaver& found) : m_keeper(found) {}
+    bool reopen();
     void listen();
     bool lost() const { return m_connection->lost(); }
+    ServerSaver settings() const;
+    void write(const ServerSaver& settings);
+    // Reads the settings and does what the keeper says.
+    void look();
 
     std::unique_ptr<x11::Connection> m_connection;
-    std::optional<std::optional<unsigned>> m_delay;  // as last set
     std::string m_name;
     int m_event_base = 0;
-    struct Saved {
-        int timeout, interval, prefer_blanking, allow_exposures;
-    } m_saved{};
-    bool m_changed = false;
+    ServerSaverKeeper m_keeper;
+    std::function<void(const std::string&)> m_say;
+    std::chrono::steady_clock::time_point m_next_look;
+    // The serial of the last XSetScreenSaver: the server's notices sent
+    // before it was carried out have lower ones.
+    unsigned long m_written = 0;
+    bool m_restored = false;
 };
 
 }  // namespace rt::desktop
