@@ -83,20 +83,21 @@ TEST_F(WatchAndXset, ATimeoutOf0HoldsTheSaverOffUntilATimeoutIsSetAgain) {
 }
 
 // Each change is put back to the watcher's settings; each kind of change
-// is said the first time only.
+// (timeout, blanking, tiling) is said the first time only. A shorter
+// timeout starts no saver: its notice is read as what it is.
 TEST_F(WatchAndXset, AnyOtherChangeIsPutBackAndSaidOnce) {
     struct Case {
         std::vector<std::string> change;
-        std::string said;  // its line
+        std::string said;  // the line of its kind
         int times;         // how often it has been said by then
     };
-    const std::string TIMEOUT = "another program set the X server's saver timeout to 10 s; put back to 600 s\n";
+    const std::string SHORTER = "another program set the X server's saver timeout to 1 s; put back to 600 s\n";
     const std::string DEFAULTS =
         "another program had the X server blank the screen itself and let the X server tile the screen itself; "
         "put back to 600 s, neither blanking nor tiling\n";
     const Case cases[] = {
-        {{"s", "10", "5"}, TIMEOUT, 1},
-        {{"s", "10", "5"}, TIMEOUT, 1},
+        {{"s", "1"}, SHORTER, 1},
+        {{"s", "10", "5"}, SHORTER, 1},
         // The server's defaults: its own timeout of 600 s, with blanking and
         // tiling.
         {{"s", "default"}, DEFAULTS, 1},
@@ -110,10 +111,10 @@ TEST_F(WatchAndXset, AnyOtherChangeIsPutBackAndSaidOnce) {
         xset(c.change);
         ASSERT_NE(x_saver_settings(m_screen->name()), own);
         EXPECT_TRUE(wait_for_settings(own, SEEN_WITHIN)) << "not put back: " << watch_errors();
+        EXPECT_TRUE(no_saver_for(1500ms)) << "a saver started on another program's timeout";
         EXPECT_EQ(count_of(watch_errors(), c.said), c.times) << watch_errors();
     }
     EXPECT_EQ(count_of(watch_errors(), "another program"), 2) << watch_errors();
-    EXPECT_TRUE(m_saver->running());
 }
 
 }  // namespace
