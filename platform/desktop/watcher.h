@@ -9,8 +9,11 @@
 // the Windows directory (inotify: a settings file replaced or edited), the
 // session bus (screensaver_bus.h, on either display) and a signalfd (the
 // saver ended; SIGTERM, SIGINT or SIGHUP end the watcher, which then puts
-// the X server's own screen-saver settings back). One saver runs at a
-// time, with "/s"; when it ends, the idle time is counted anew.
+// the X server's own screen-saver settings back, when they are still its
+// own), and a deadline of the idle source's (the X server's settings read
+// again: another program's `xset s off` holds the saver off, its other
+// changes are put back; x_idle.h). One saver runs at a time, with "/s";
+// when it ends, the idle time is counted anew.
 //
 // Every saver runs inside a lock (saver_lock.h). On X11 it is the
 // watcher's own (screen_lock.h): two black covers, the grabs, and a window
