@@ -20,12 +20,15 @@
 // watcher's own settings were back, by its serial, is dropped and the
 // count starts anew), and every few seconds (deadline()), so that a
 // longer timeout, a timeout of 0 or blanking is seen within that time.
-// That is enough: a longer timeout or blanking only matters when the
-// count runs out, and a hold needs no haste, since the server itself does
-// not count at 0.
+// That is enough: a shorter timeout is caught at its notice; a longer one
+// or blanking matters only when the count runs out, and is put back well
+// before unless it came in the delay's last seconds (the server counts
+// from the put-back then, so the saver comes those seconds late, once); a
+// hold needs no haste, since at 0 the server does not count at all.
 //
 // Another client may cut the connection (XKillClient): the watcher then
-// calls reconnect(), which opens a new one and sets the delay on it again.
+// calls reconnect(), which opens a new one and looks at the settings
+// again (they are the server's, not the connection's, so they stay).
 // `xset s activate` is told as a forced notice.
 #pragma once
 
