@@ -13,7 +13,9 @@ bool same(const ServerSaver& a, const ServerSaver& b) {
     return a.timeout == b.timeout && a.prefer_blanking == b.prefer_blanking && a.allow_exposures == b.allow_exposures;
 }
 
-std::string seconds(int timeout) { return timeout ? std::to_string(timeout) + " s" : "no timeout"; }
+std::string seconds(int timeout) {
+    return timeout ? std::to_string(timeout) + " s" : "no timeout";
+}
 
 // "a", "a and b", "a, b and c".
 std::string joined(const std::vector<std::string>& parts) {

@@ -60,6 +60,8 @@ public:
     Step look(const ServerSaver& now);
 
     bool held() const { return m_held; }
+    // The delay the watcher counts (none: none, or nothing set yet).
+    std::optional<unsigned> delay() const { return m_set ? m_delay : std::nullopt; }
     // What to write at the end, given what the server holds then: what
     // was found at the start, or none (the settings are another
     // program's, or the watcher never set any).

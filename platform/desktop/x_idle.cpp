@@ -7,15 +7,22 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <algorithm>
+#include <utility>
 
 namespace rt::desktop {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-// How often the settings are read with nothing else to wake the watcher.
-constexpr std::chrono::seconds LOOK_EVERY{5};
+// The look at the count's end comes this much after it, so that the
+// server's own notice, when the settings are the watcher's, comes first.
+constexpr milliseconds AFTER_THE_END{250};
+// Past the count's end (a saver runs, an inhibit or a hold keeps it
+// away), the settings are read once a delay, at most once a minute.
+constexpr milliseconds PAST_THE_END_MIN{1000}, PAST_THE_END_MAX{60000};
 
 }  // namespace
 
@@ -34,7 +41,6 @@ Result<std::unique_ptr<XIdle>, IdleRefusal> XIdle::open() {
     idle->m_name = *name;
     idle->m_connection = std::move(connection);
     idle->m_event_base = event_base;
-    idle->m_next_look = Clock::now() + LOOK_EVERY;
     idle->listen();
     return idle;
 }
@@ -81,28 +87,64 @@ ServerSaver XIdle::settings() const {
     return s;
 }
 
-void XIdle::write(const ServerSaver& s) {
-    m_written = NextRequest(display());
+void XIdle::write(const ServerSaver& s, bool new_timeout) {
+    if (new_timeout) m_written = NextRequest(display());
     XSetScreenSaver(display(), s.timeout, s.interval, s.prefer_blanking, s.allow_exposures);
     XFlush(display());
 }
 
 void XIdle::set_delay(std::optional<unsigned> seconds) {
-    if (const std::optional<ServerSaver> own = m_keeper.set(seconds)) write(*own);
+    if (const std::optional<ServerSaver> own = m_keeper.set(seconds)) write(*own, true);
+    schedule(count().idle);
 }
 
 void XIdle::reset_idle() {
     XResetScreenSaver(display());
     XFlush(display());
+    schedule(milliseconds(0));
+}
+
+XIdle::Count XIdle::count() const {
+    XScreenSaverInfo info{};
+    if (lost() || !XScreenSaverQueryInfo(display(), DefaultRootWindow(display()), &info)) return {};
+    return {info.state == ScreenSaverOn, milliseconds(info.idle)};
+}
+
+void XIdle::schedule(milliseconds idle) {
+    const std::optional<unsigned> delay = m_keeper.delay();
+    // With no delay the server does not count; a timeout set by another
+    // program shows by the notice it brings.
+    if (!delay) {
+        m_next_look.reset();
+        return;
+    }
+    const milliseconds whole = std::chrono::seconds(*delay);
+    const milliseconds left = whole - idle;
+    m_next_look = Clock::now() + (left > milliseconds(0) ? left + AFTER_THE_END
+                                                         : std::clamp(whole, PAST_THE_END_MIN, PAST_THE_END_MAX));
 }
 
 void XIdle::look() {
-    m_next_look = Clock::now() + LOOK_EVERY;
     if (lost()) return;
-    const ServerSaverKeeper::Step step = m_keeper.look(settings());
+    // Asked before anything is written.
+    const Count before = count();
+    const ServerSaver now = settings();
+    const ServerSaverKeeper::Step step = m_keeper.look(now);
     if (!step.say.empty() && m_say) m_say(step.say);
-    if (step.write) write(*step.write);
-    if (step.count_anew) reset_idle();
+    if (step.write) write(*step.write, step.write->timeout != now.timeout);
+    const std::optional<unsigned> delay = m_keeper.delay();
+    // Another program's longer timeout (or blanking) found past the
+    // watcher's delay: the session has been idle that long, and the
+    // server, given the delay back, counts it from now. Told as its
+    // notice would have been.
+    if (step.write && !step.count_anew && !before.saving && delay && before.idle >= std::chrono::seconds(*delay))
+        m_due = true;
+    // A server that went on with another program's blanking or tiling
+    // shows them over the saver until it is reset.
+    if (step.count_anew || (step.write && before.saving))
+        reset_idle();
+    else
+        schedule(before.idle);
 }
 
 std::optional<Clock::time_point> XIdle::deadline() const {
@@ -111,7 +153,7 @@ std::optional<Clock::time_point> XIdle::deadline() const {
 }
 
 void XIdle::on_time(Clock::time_point now) {
-    if (now >= m_next_look) look();
+    if (m_next_look && now >= *m_next_look) look();
 }
 
 void XIdle::restore() {
@@ -161,13 +203,15 @@ bool XIdle::read(std::vector<Notice>& notices) {
         notices.push_back({s.forced});
     }
     if (stale && !m_keeper.held()) reset_idle();
+    if (std::exchange(m_due, false)) notices.push_back({false});
     return !lost();
 }
 
 std::vector<std::string> XIdle::warnings() const {
     if (!x11::breaks_grabs(x11::xkb_options(display()))) return {};
-    return {"the X server's keyboard options include grab:break_actions: a key combination breaks every grab, "
-            "the lock's too; the saver it ends is started again"};
+    return {
+        "the X server's keyboard options include grab:break_actions: a key combination breaks every grab, "
+        "the lock's too; the saver it ends is started again"};
 }
 
 }  // namespace rt::desktop

@@ -14,17 +14,23 @@
 // a timeout of 0 holds the saver off until a timeout is set again, any
 // other change is put back (server_saver_settings.h has the rules). The
 // server sends no event for XSetScreenSaver, so the settings are read
-// (XGetScreenSaver, one round trip) where it matters and otherwise
-// seldom: at each idle notice before it is handed on, so that no saver
-// starts on another program's timeout (a notice that went out before the
-// watcher's own settings were back, by its serial, is dropped and the
-// count starts anew), and every few seconds (deadline()), so that a
-// longer timeout, a timeout of 0 or blanking is seen within that time.
-// That is enough: a shorter timeout is caught at its notice; a longer one
-// or blanking matters only when the count runs out, and is put back well
-// before unless it came in the delay's last seconds (the server counts
-// from the put-back then, so the saver comes those seconds late, once); a
-// hold needs no haste, since at 0 the server does not count at all.
+// (XGetScreenSaver, a round trip) when they matter, which is when the
+// count runs out:
+//   - at each idle notice, before it is handed on, so that no saver starts
+//     on another program's shorter timeout: a notice that went out before
+//     the watcher's settings were back (by its serial) is dropped, and the
+//     count starts anew;
+//   - at the moment the watcher's own delay runs out (deadline(): the
+//     delay less the server's idle time, XScreenSaverQueryInfo, just
+//     after), when its notice has not come: a longer timeout, a timeout
+//     of 0 or blanking is found then, when it is about to keep the saver
+//     away or cover it. Put back, the server tells at once, since it
+//     counts from the last input; a hold is said then.
+//   - past the count's end (a saver runs, or an inhibit or a hold keeps it
+//     away) once a delay, at most once a minute, so that a hold's end or
+//     a change made meanwhile is seen.
+// That is enough: nothing another program sets matters before the count
+// would run out. While input comes the watcher wakes once a delay.
 //
 // Another client may cut the connection (XKillClient): the watcher then
 // calls reconnect(), which opens a new one and looks at the settings
@@ -84,7 +90,17 @@ private:
     void listen();
     bool lost() const { return m_connection->lost(); }
     ServerSaver settings() const;
-    void write(const ServerSaver& settings);
+    // `new_timeout`: the server counts with another timeout from now on.
+    void write(const ServerSaver& settings, bool new_timeout);
+    // The server's count: whether its own saver is on, and the time since
+    // the last input.
+    struct Count {
+        bool saving = false;
+        std::chrono::milliseconds idle{0};
+    };
+    Count count() const;
+    // The next look: when the count, `idle` into it now, runs out.
+    void schedule(std::chrono::milliseconds idle);
     // Reads the settings and does what the keeper says.
     void look();
 
@@ -93,10 +109,11 @@ private:
     int m_event_base = 0;
     ServerSaverKeeper m_keeper;
     std::function<void(const std::string&)> m_say;
-    std::chrono::steady_clock::time_point m_next_look;
-    // The serial of the last XSetScreenSaver: the server's notices sent
-    // before it was carried out have lower ones.
+    std::optional<std::chrono::steady_clock::time_point> m_next_look;
+    // The serial of the last XSetScreenSaver that changed the timeout: the
+    // server's notices sent before it was carried out have lower ones.
     unsigned long m_written = 0;
+    bool m_due = false;  // an idle notice to hand on at the next read()
     bool m_restored = false;
 };
 

@@ -14,7 +14,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The watcher reads the settings again every five seconds.
+// The watcher reads the settings when its delay (2 s or 4 s here) runs out,
+// and past that once a delay.
 constexpr auto SEEN_WITHIN = 7s;
 
 int count_of(const std::string& text, const std::string& part) {
@@ -82,37 +83,51 @@ TEST_F(WatchAndXset, ATimeoutOf0HoldsTheSaverOffUntilATimeoutIsSetAgain) {
     }
 }
 
-// Each change is put back to the watcher's settings; each kind of change
-// (timeout, blanking, tiling) is said the first time only. A shorter
-// timeout starts no saver: its notice is read as what it is.
+// Each change is put back to the watcher's settings, and the saver comes
+// after win.ini's delay, neither at another program's shorter timeout nor
+// at its longer one; each kind of change (timeout, blanking, tiling) is
+// said the first time only.
 TEST_F(WatchAndXset, AnyOtherChangeIsPutBackAndSaidOnce) {
     struct Case {
         std::vector<std::string> change;
         std::string said;  // the line of its kind
         int times;         // how often it has been said by then
     };
-    const std::string SHORTER = "another program set the X server's saver timeout to 1 s; put back to 600 s\n";
+    const std::string TIMEOUT = "another program set the X server's saver timeout to 1 s; put back to 4 s\n";
     const std::string DEFAULTS =
-        "another program had the X server blank the screen itself and let the X server tile the screen itself; "
-        "put back to 600 s, neither blanking nor tiling\n";
+        "another program set the X server's saver timeout to 600 s, had the X server blank the screen itself and "
+        "let the X server tile the screen itself; put back to 4 s, neither blanking nor tiling\n";
     const Case cases[] = {
-        {{"s", "1"}, SHORTER, 1},
-        {{"s", "10", "5"}, SHORTER, 1},
-        // The server's defaults: its own timeout of 600 s, with blanking and
-        // tiling.
+        {{"s", "1"}, TIMEOUT, 1},
+        {{"s", "10", "5"}, TIMEOUT, 1},
+        // The server's defaults: a timeout of 600 s, blanking and tiling.
         {{"s", "default"}, DEFAULTS, 1},
         {{"s", "default"}, DEFAULTS, 1},
     };
-    write_settings("1", "600");
+    write_settings("1", "4");
     start_watch();
-    const XSaverSettings own{600, 0, DontPreferBlanking, DontAllowExposures};
+    const XSaverSettings own{4, 0, DontPreferBlanking, DontAllowExposures};
+    int x = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE("xset s " + c.change[1]);
+        // Input: the count starts here.
+        xdotool({"mousemove", std::to_string(x += 10), "100"});
+        const auto input = Clock::now();
         xset(c.change);
         ASSERT_NE(x_saver_settings(m_screen->name()), own);
         EXPECT_TRUE(wait_for_settings(own, SEEN_WITHIN)) << "not put back: " << watch_errors();
-        EXPECT_TRUE(no_saver_for(1500ms)) << "a saver started on another program's timeout";
+        const pid_t saver = wait_for_saver(SEEN_WITHIN);
+        ASSERT_GT(saver, 0) << "no saver: " << watch_errors();
+        const auto after = Clock::now() - input;
+        // A shorter timeout counts anew from its notice (1 s): 5 s.
+        EXPECT_GE(after, 3500ms) << "the saver came on another program's timeout: " << watch_errors();
+        EXPECT_LE(after, 6500ms) << "the saver waited for another program's timeout: " << watch_errors();
         EXPECT_EQ(count_of(watch_errors(), c.said), c.times) << watch_errors();
+        ASSERT_TRUE(wait_for_colour(FAKE_SAVER_COLOUR, 5s));
+        xdotool({"key", "c"});
+        const auto until = Clock::now() + 3s;
+        while (saver_pid() == saver && Clock::now() < until) std::this_thread::sleep_for(20ms);
+        ASSERT_NE(saver_pid(), saver) << "the saver did not end at a key";
     }
     EXPECT_EQ(count_of(watch_errors(), "another program"), 2) << watch_errors();
 }

@@ -55,7 +55,7 @@ Step look(ServerSaver now, std::optional<ServerSaver> write = std::nullopt, std:
 struct Story {
     const char* what;
     std::vector<Step> steps;
-    ServerSaver at_end;                 // the server when the watcher ends
+    ServerSaver at_end;                   // the server when the watcher ends
     std::optional<ServerSaver> put_back;  // what the watcher writes then
 };
 
@@ -63,14 +63,8 @@ struct Story {
 
 TEST(ServerSaverSettings, WhatIsWrittenHeldAndSaidForWhatTheServerHolds) {
     const Story runs[] = {
-        {"nothing changes",
-         {set(600, OWN_600), look(OWN_600)},
-         OWN_600,
-         FOUND},
-        {"before the watcher sets anything, nothing is its own",
-         {look({10, 5, 0, 0})},
-         {10, 5, 0, 0},
-         std::nullopt},
+        {"nothing changes", {set(600, OWN_600), look(OWN_600)}, OWN_600, FOUND},
+        {"before the watcher sets anything, nothing is its own", {look({10, 5, 0, 0})}, {10, 5, 0, 0}, std::nullopt},
         {"a timeout of 0 holds the saver off until a timeout is set again, and a new delay waits for that",
          {set(600, OWN_600), look({0, 56, 0, 0}, std::nullopt, HOLD, true), look({0, 56, 0, 0}, std::nullopt, "", true),
           look({0, 9, 1, 1}, std::nullopt, "", true), set(300, std::nullopt, true),
@@ -111,16 +105,14 @@ TEST(ServerSaverSettings, WhatIsWrittenHeldAndSaidForWhatTheServerHolds) {
          {2, 0, 0, 0},
          FOUND},
         {"a kind not said before is said, with what else changed",
-         {set(600, OWN_600), look({10, 0, 0, 0}, OWN_600, "another program set the X server's saver timeout to 10 s; put back to 600 s"),
+         {set(600, OWN_600),
+          look({10, 0, 0, 0}, OWN_600, "another program set the X server's saver timeout to 10 s; put back to 600 s"),
           look({10, 0, 1, 0}, OWN_600,
                "another program set the X server's saver timeout to 10 s and had the X server blank the screen "
                "itself; put back to 600 s, neither blanking nor tiling")},
          OWN_600,
          FOUND},
-        {"the interval alone is left alone",
-         {set(600, OWN_600), look({600, 30, 0, 0})},
-         {600, 30, 0, 0},
-         FOUND},
+        {"the interval alone is left alone", {set(600, OWN_600), look({600, 30, 0, 0})}, {600, 30, 0, 0}, FOUND},
         {"with no delay the watcher's timeout is 0: another 0 is no hold, another timeout is put back",
          {set(std::nullopt, ServerSaver{0, 0, 0, 0}), look({0, 5, 0, 0}),
           look({10, 0, 0, 0}, ServerSaver{0, 0, 0, 0},
