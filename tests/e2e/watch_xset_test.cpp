@@ -115,13 +115,13 @@ TEST_F(WatchAndXset, AnyOtherChangeIsPutBackAndSaidOnce) {
         const auto input = Clock::now();
         xset(c.change);
         ASSERT_NE(x_saver_settings(m_screen->name()), own);
-        EXPECT_TRUE(wait_for_settings(own, SEEN_WITHIN)) << "not put back: " << watch_errors();
         const pid_t saver = wait_for_saver(SEEN_WITHIN);
-        ASSERT_GT(saver, 0) << "no saver: " << watch_errors();
         const auto after = Clock::now() - input;
+        ASSERT_GT(saver, 0) << "no saver: " << watch_errors();
         // A shorter timeout counts anew from its notice (1 s): 5 s.
         EXPECT_GE(after, 3500ms) << "the saver came on another program's timeout: " << watch_errors();
         EXPECT_LE(after, 6500ms) << "the saver waited for another program's timeout: " << watch_errors();
+        EXPECT_TRUE(wait_for_settings(own, 1s)) << "not put back: " << watch_errors();
         EXPECT_EQ(count_of(watch_errors(), c.said), c.times) << watch_errors();
         ASSERT_TRUE(wait_for_colour(FAKE_SAVER_COLOUR, 5s));
         xdotool({"key", "c"});
