@@ -2,6 +2,7 @@
 // settings (see server_saver_settings.h).
 #include "desktop/server_saver_settings.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace rt::desktop {
@@ -34,6 +35,15 @@ ServerSaver watcher_settings(std::optional<unsigned> delay) {
     // both refused the server only tells, and the saver's window is all
     // that shows.
     return {delay ? static_cast<int>(*delay) : 0, 0, 0, 0};
+}
+
+std::optional<std::chrono::milliseconds> next_look(std::optional<unsigned> delay, std::chrono::milliseconds idle) {
+    using std::chrono::milliseconds;
+    if (!delay) return std::nullopt;
+    const milliseconds whole = std::chrono::seconds(*delay);
+    const milliseconds left = whole - idle;
+    if (left > milliseconds(0)) return left + milliseconds(250);
+    return std::clamp(whole, milliseconds(1000), milliseconds(60000));
 }
 
 std::optional<ServerSaver> ServerSaverKeeper::set(std::optional<unsigned> delay) {

@@ -27,6 +27,7 @@
 // program's (a hold, or a change not yet seen) stay.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,16 @@ struct ServerSaver {
 
 // The watcher's settings for a delay (none: the server does not count).
 ServerSaver watcher_settings(std::optional<unsigned> delay);
+
+// When to read the settings next, from now, with the server's count
+// `idle` into the watcher's `delay`: just after the delay runs out, when
+// another program's longer timeout, 0 or blanking would begin to matter
+// (the server's own notice comes first when the settings are the
+// watcher's); past it, once a delay, between a second and a minute (a
+// saver runs, or an inhibit or a hold keeps it away). None without a
+// delay: the server does not count, and a timeout that another program
+// sets shows by the notice it brings.
+std::optional<std::chrono::milliseconds> next_look(std::optional<unsigned> delay, std::chrono::milliseconds idle);
 
 class ServerSaverKeeper {
 public:

@@ -7,7 +7,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace rt::desktop {
@@ -16,13 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// The look at the count's end comes this much after it, so that the
-// server's own notice, when the settings are the watcher's, comes first.
-constexpr milliseconds AFTER_THE_END{250};
-// Past the count's end (a saver runs, an inhibit or a hold keeps it
-// away), the settings are read once a delay, at most once a minute.
-constexpr milliseconds PAST_THE_END_MIN{1000}, PAST_THE_END_MAX{60000};
 
 }  // namespace
 
@@ -111,17 +103,10 @@ XIdle::Count XIdle::count() const {
 }
 
 void XIdle::schedule(milliseconds idle) {
-    const std::optional<unsigned> delay = m_keeper.delay();
-    // With no delay the server does not count; a timeout set by another
-    // program shows by the notice it brings.
-    if (!delay) {
+    if (const std::optional<milliseconds> in = next_look(m_keeper.delay(), idle))
+        m_next_look = Clock::now() + *in;
+    else
         m_next_look.reset();
-        return;
-    }
-    const milliseconds whole = std::chrono::seconds(*delay);
-    const milliseconds left = whole - idle;
-    m_next_look = Clock::now() + (left > milliseconds(0) ? left + AFTER_THE_END
-                                                         : std::clamp(whole, PAST_THE_END_MIN, PAST_THE_END_MAX));
 }
 
 void XIdle::look() {

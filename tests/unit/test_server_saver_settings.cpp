@@ -143,3 +143,30 @@ TEST(ServerSaverSettings, WhatIsWrittenHeldAndSaidForWhatTheServerHolds) {
         EXPECT_EQ(keeper.at_exit(run.at_end), run.put_back);
     }
 }
+
+TEST(ServerSaverSettings, WhenTheSettingsAreReadNext) {
+    using std::chrono::milliseconds;
+    struct Case {
+        std::optional<unsigned> delay;
+        milliseconds idle;
+        std::optional<milliseconds> next;
+    };
+    const Case cases[] = {
+        // Just after the watcher's delay would run out.
+        {600, milliseconds(0), milliseconds(600250)},
+        {600, milliseconds(599000), milliseconds(1250)},
+        {2, milliseconds(1999), milliseconds(251)},
+        // Past it, once a delay, from a second up to a minute.
+        {2, milliseconds(2000), milliseconds(2000)},
+        {600, milliseconds(700000), milliseconds(60000)},
+        {60, milliseconds(90000), milliseconds(60000)},
+        {30, milliseconds(30000), milliseconds(30000)},
+        // With no delay the server does not count.
+        {std::nullopt, milliseconds(5000), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<milliseconds> got = rt::desktop::next_look(c.delay, c.idle);
+        const auto count = [](const std::optional<milliseconds>& m) { return m ? m->count() : -1; };
+        EXPECT_EQ(count(got), count(c.next)) << "delay " << c.delay.value_or(0) << ", idle " << c.idle.count();
+    }
+}
