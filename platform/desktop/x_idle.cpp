@@ -120,8 +120,8 @@ void XIdle::look() {
     const std::optional<unsigned> delay = m_keeper.delay();
     // Another program's longer timeout (or blanking) found past the
     // watcher's delay: the session has been idle that long, and the
-    // server, given the delay back, counts it from now. Told as its
-    // notice would have been.
+    // server, given the delay back, counts it from now (so on Xvfb). It
+    // is told as the server's notice would have been.
     if (step.write && !step.count_anew && !before.saving && delay && before.idle >= std::chrono::seconds(*delay))
         m_due = true;
     // A server that went on with another program's blanking or tiling

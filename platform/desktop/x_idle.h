@@ -24,8 +24,9 @@
 //     delay less the server's idle time, XScreenSaverQueryInfo, just
 //     after), when its notice has not come: a longer timeout, a timeout
 //     of 0 or blanking is found then, when it is about to keep the saver
-//     away or cover it. Put back, the server tells at once, since it
-//     counts from the last input; a hold is said then.
+//     away or cover it. A put-back there is told as the notice that the
+//     watcher's delay would have brought (the server, given the delay
+//     back, counts it from then); a hold is said then.
 //   - past the count's end (a saver runs, or an inhibit or a hold keeps it
 //     away) once a delay, at most once a minute, so that a hold's end or
 //     a change made meanwhile is seen.
