@@ -76,22 +76,8 @@ spread() { sort -n | awk '{v[NR] = $1} END {if (NR) printf "%s/%s/%s", v[1], v[i
 median() { sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : 0}'; }
 
 # The stand-in of logind, on a system bus of its own.
-cat >"$work/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$work/system_bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-EOF
-dbus-daemon --config-file="$work/bus.conf" --nofork 2>/dev/null &
+dbus-daemon --config-file=tests/support/private_system_bus.conf --address="unix:path=$work/system_bus" --nofork \
+  2>/dev/null &
 pids+=($!)
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus
 for _ in $(seq 50); do [ -S "$work/system_bus" ] && break; sleep 0.1; done

@@ -3,6 +3,8 @@
 #
 #   bin/brivel-desktop                       the desktop command
 #   bin/brivel-desktop-settings              its settings dialog, run in its place
+#   bin/brivel                               a link to the saver, for the
+#                                            xscreensaver daemon (below)
 #   LIBDIR/brivel/                           the package's own libraries:
 #     libbrivel_x11.so, brivel-sdl-display.so
 #   LIBDIR/brivel/savers/                    the savers, brivel-desktop's
@@ -11,6 +13,8 @@
 #   share/man/man1/brivel.1, brivel-desktop.1
 #   share/applications/brivel-settings.desktop   the "Screen Saver" entry
 #   share/icons/hicolor/32x32/apps/brivel.png    drawn from bouncer/brivel.ico
+#   share/xscreensaver/config/brivel.xml     the saver as the xscreensaver
+#                                            daemon's settings app shows it
 #
 # Every installed program finds the package's libraries by a run path
 # relative to itself ($ORIGIN), so the tree works wherever it is unpacked,
@@ -55,6 +59,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/man/brivel.1 ${PROJECT_SOURCE_DIR}/docs
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/brivel-settings.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The xscreensaver daemon runs its programs by name from its PATH (its own
+# folder of programs, then the user's), and its settings app names the
+# program after the file of its description, config/brivel.xml, which
+# holds no path. The saver itself stays in the saver folder, where
+# brivel-desktop lists it; bin/brivel is a relative link to it, so `brivel
+# -s` runs it from any PATH that holds bin/, the daemon's and a terminal's.
+# The saver finds its libraries and its data by its own file's real path
+# (the run path's $ORIGIN, /proc/self/exe), which the link does not change.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/brivel.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(CODE "file(CREATE_LINK \"${BRIVEL_SAVERS_FROM_BIN}/brivel\"
+                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brivel\" SYMBOLIC)
+              message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brivel -> ${BRIVEL_SAVERS_FROM_BIN}/brivel\")")
 
 # The menu entry's icon: the bouncer's own, as a PNG.
 set(BRIVEL_ICON_PNG ${PROJECT_BINARY_DIR}/packaging/brivel.png)

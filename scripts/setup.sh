@@ -9,7 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev nlohmann-json3-dev
   libx11-dev xvfb xdotool openbox xserver-xephyr x11-xserver-utils x11-utils x11-xkb-utils util-linux
-  libxss-dev libsystemd-dev dbus-daemon dbus-x11
+  libxss-dev libsystemd-dev dbus-daemon dbus-x11 python3-dbusmock xdg-utils
+  xscreensaver x11-apps libxml2-utils
   libwayland-dev wayland-protocols libxkbcommon-dev grim swaybg weston
   clang libclang-rt-14-dev llvm
   fonts-liberation fonts-dejavu-core

@@ -86,12 +86,14 @@ int PASCAL WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     return nExitCode;
 }
 
-/* The protection flag, read before the module has loaded the shared
- * buffers of its names. */
+/* Whether the run ends only with the password: the protection flag, read
+ * before the module has loaded the shared buffers of its names, or the
+ * locker's demand. */
 static BOOL IsProtected(HINSTANCE hInst) {
     char szFile[sizeof(szIniFile)];
     char szKey[sizeof(szIsPassword)];
 
+    if (LockerRequiresPassword()) return TRUE;
     LoadString(hInst, IDS_INIFILE, szFile, sizeof(szFile));
     LoadString(hInst, IDS_ISPASSWORD, szKey, sizeof(szKey));
     return GetPrivateProfileInt(szAppName, szKey, 0, szFile) != 0;
@@ -154,7 +156,8 @@ BOOL DoConfigureDialog(HINSTANCE hInst, BOOL fOwned) {
 }
 
 /* TRUE when the saver may close: not protected, or the right password was
- * typed in the unlock prompt. The flag is read afresh at every attempt. A
+ * typed in the unlock prompt. The flag is read afresh at every attempt; a
+ * locker that requires the password overrides it for the whole run. A
  * locker that started the saver hears which of the two it was before the
  * saver closes; a refusal tells it nothing. */
 BOOL fnGetPassword(HWND hWnd) {
@@ -163,7 +166,7 @@ BOOL fnGetPassword(HWND hWnd) {
     int nResult;
 
     hInst = (HINSTANCE)GetWindowWord(hWnd, GWW_HINSTANCE);
-    if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile)) {
+    if (!LockerRequiresPassword() && !GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile)) {
         ReportToLocker(LOCKER_CLOSED);
         return TRUE;
     }

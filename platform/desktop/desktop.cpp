@@ -3,6 +3,7 @@
 
 #include "desktop/autostart.h"
 #include "desktop/launcher.h"
+#include "desktop/lock_command.h"
 #include "desktop/module_file.h"
 #include "desktop/module_report.h"
 #include "desktop/saver_folder.h"
@@ -26,7 +27,7 @@ constexpr const char* VERSION = "unknown";
 #endif
 constexpr const char* USAGE =
     "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | settings [DIR] | watch | "
-    "install | uninstall | --version | --help\n";
+    "lock | install | uninstall | --version | --help\n";
 
 int usage(std::ostream& err) {
     err << USAGE;
@@ -113,6 +114,7 @@ int run_desktop(const std::vector<std::string>& args, const std::filesystem::pat
         return settings(extra == 1 ? fs::path(args[1]) : home, err);
     }
     if (command == "watch" && extra == 0) return run_watch(rt::windows_directory(), err);
+    if (command == "lock" && extra == 0) return lock_screen(err);
     if (command == "install" && extra == 0) return install_autostart(this_executable(home), out, err);
     if (command == "uninstall" && extra == 0) return uninstall_autostart(out, err);
     return usage(err);

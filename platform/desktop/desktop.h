@@ -7,6 +7,8 @@
 //   brivel-desktop settings [DIR]      the screen-saver settings dialog
 //   brivel-desktop watch               starts the chosen saver when the
 //                                      session is idle (watcher.h)
+//   brivel-desktop lock                the running watcher locks the screen
+//                                      now (lock_command.h)
 //   brivel-desktop install             starts the watcher with the session,
 //                                      and now when none runs
 //   brivel-desktop uninstall           no longer (autostart.h)

@@ -61,6 +61,11 @@ public:
     // Puts back what the watcher changed on the display.
     virtual void restore() = 0;
 
+    // How long the session has been idle, in seconds, as the display
+    // counts it (input brings it back to 0); none where the display does not tell (the Wayland protocols only
+    // say when a delay has run out).
+    virtual std::optional<unsigned> idle_seconds() { return std::nullopt; }
+
     // What the display cannot hold, to say once when the watcher starts.
     virtual std::vector<std::string> warnings() const = 0;
 

@@ -26,6 +26,10 @@ Result<SaverProcess> SaverProcess::start(const SaverStart& start) {
     launch_saver.set = {{lock::FD_VARIABLE, std::to_string(theirs.get())},
                         {lock::TRIES_VARIABLE, std::to_string(start.tries)},
                         {lock::WAIT_VARIABLE, std::to_string(start.wait_ms)}};
+    if (start.password_required)
+        launch_saver.set.emplace_back(lock::PROTECTED_VARIABLE, "1");
+    else
+        launch_saver.unset.push_back(lock::PROTECTED_VARIABLE);
     if (start.window) {
         char window[40];
         std::snprintf(window, sizeof window, "0x%lx", *start.window);

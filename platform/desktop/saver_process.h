@@ -3,7 +3,8 @@
 // default signals, only the standard streams and the channel handed on),
 // with the watcher's environment plus the lock's variables (lock_wire.h):
 // XSCREENSAVER_WINDOW, the window the lock gives it (X11 only); BRIVEL_LOCK_FD, its end
-// of the channel; BRIVEL_LOCK_TRIES and BRIVEL_LOCK_WAIT.
+// of the channel; BRIVEL_LOCK_TRIES and BRIVEL_LOCK_WAIT; and
+// BRIVEL_LOCK_PROTECTED=1 when the lock ends only with the password.
 //
 // The channel is watched here: a saver must say `ready` within READY_LIMIT
 // of its start, and answer each ping (sent every PING_EVERY) within
@@ -32,6 +33,7 @@ struct SaverStart {
     std::optional<unsigned long> window;
     int tries = 0;
     uint32_t wait_ms = 0;
+    bool password_required = false;
 };
 
 class SaverProcess {

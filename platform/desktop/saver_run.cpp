@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace rt::desktop {
 
@@ -26,6 +27,7 @@ std::string seconds_text(milliseconds pause) {
 void SaverRun::begin(std::filesystem::path program, bool protect) {
     m_program = std::move(program);
     m_protected = protect;
+    m_restart_now = false;
     m_guesses.reset();
     m_pause.reset();
     launch();
@@ -40,7 +42,7 @@ void SaverRun::launch() {
         m_restart_at = now + RestartPause::LONGEST;
         return;
     }
-    SaverStart start{m_program, std::nullopt, m_guesses.tries(), m_guesses.wait_ms(now)};
+    SaverStart start{m_program, std::nullopt, m_guesses.tries(), m_guesses.wait_ms(now), m_protected};
     if (!m_lock.prepare_saver(start)) {
         m_restart_at = now + RestartPause::FIRST;
         return;
@@ -82,6 +84,10 @@ std::optional<AfterSaver> SaverRun::reap() {
     if (after != AfterSaver::restart) return after;
     // No end but a proven unlock opens the desk: the cover stays, and the
     // saver starts again.
+    if (std::exchange(m_restart_now, false)) {
+        m_restart_at = Clock::now();
+        return after;
+    }
     const milliseconds pause = m_pause.after_crash(ran);
     const std::string how = end->by_signal() ? "by " + end->describe() : "with " + end->describe();
     say("the saver " + m_program.string() + " ended " + how + (was_ready ? "" : " before it was ready") +
@@ -118,8 +124,22 @@ bool SaverRun::read_reports() {
     return false;
 }
 
+void SaverRun::require_password() {
+    if (m_protected || m_done) return;
+    m_protected = true;
+    // From here `closed` no longer opens the desk; the saver that runs
+    // would still close on any key, so a protected one takes its place.
+    if (m_saver) {
+        m_restart_now = true;
+        m_saver->kill();
+    } else if (m_restart_at) {
+        m_restart_at = Clock::now();
+    }
+}
+
 void SaverRun::desk_opened() {
     m_restart_at.reset();
+    m_restart_now = false;
     m_pause.reset();
     m_guesses.reset();
     if (m_saver) {

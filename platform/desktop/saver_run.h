@@ -41,6 +41,12 @@ public:
     bool running() const { return m_saver.has_value(); }
     const std::filesystem::path& program() const { return m_program; }
     bool protects() const { return m_protected; }
+    // The lock in progress ends only with the password from now on: a
+    // saver that runs unprotected is killed and started again at once,
+    // told to ask for it (BRIVEL_LOCK_PROTECTED).
+    void require_password();
+    // Whether a saver runs and has said that it shows.
+    bool saver_ready() const { return m_saver && m_saver->ready(); }
 
     // The saver's channel, to wait on (-1 without one).
     int channel() const { return m_saver ? m_saver->channel() : -1; }
@@ -79,6 +85,7 @@ private:
     std::filesystem::path m_program;  // of the lock in progress
     bool m_protected = false;         // as judged when the lock started
     bool m_done = false;              // it opened the desk, or was ended on purpose
+    bool m_restart_now = false;       // killed to start again protected, without a pause
     LockGuesses m_guesses;
     RestartPause m_pause;
     std::optional<Clock::time_point> m_restart_at;

@@ -14,7 +14,17 @@ namespace {
 
 constexpr const char* NAME = "org.freedesktop.ScreenSaver";
 constexpr const char* INTERFACE = "org.freedesktop.ScreenSaver";
-constexpr const char* PATHS[2] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
+// The same service under the name and interface that the first desktop to
+// offer one gave it, which xdg-screensaver looks for on a desktop it does
+// not know (and then locks through) and some programs still call.
+constexpr const char* OLD_NAME = "org.gnome.ScreenSaver";
+struct Object {
+    const char* path;
+    const char* interface;
+};
+constexpr Object OBJECTS[3] = {{"/org/freedesktop/ScreenSaver", INTERFACE},
+                               {"/ScreenSaver", INTERFACE},
+                               {"/org/gnome/ScreenSaver", OLD_NAME}};
 
 std::string errno_text(int r) {
     return std::strerror(r < 0 ? -r : r);
@@ -31,13 +41,16 @@ std::unique_ptr<ScreenSaverBus> ScreenSaverBus::open(BusHooks hooks, std::ostrea
         SD_BUS_METHOD("SimulateUserActivity", "", "", on_activity, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("GetActive", "", "b", on_get_active, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("SetActive", "b", "b", on_set_active, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Lock", "", "", on_lock, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("GetActiveTime", "", "u", on_active_time, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("GetSessionIdleTime", "", "u", on_idle_time, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_SIGNAL("ActiveChanged", "b", 0),
         SD_BUS_VTABLE_END};
     int r = sd_bus_open_user(&service->m_bus);
     if (r >= 0)
-        for (int i = 0; i < 2 && r >= 0; ++i)
-            r = sd_bus_add_object_vtable(service->m_bus, &service->m_objects[i], PATHS[i], INTERFACE, table,
-                                         service.get());
+        for (int i = 0; i < 3 && r >= 0; ++i)
+            r = sd_bus_add_object_vtable(service->m_bus, &service->m_objects[i], OBJECTS[i].path,
+                                         OBJECTS[i].interface, table, service.get());
     // Asked synchronously, so that a bus address that leads nowhere is
     // found here rather than at the first message.
     if (r >= 0) r = sd_bus_request_name(service->m_bus, NAME, 0);
@@ -50,10 +63,13 @@ std::unique_ptr<ScreenSaverBus> ScreenSaverBus::open(BusHooks hooks, std::ostrea
         rt::say(err, "no session bus (" + errno_text(r) + "); the saver starts without regard to inhibitions");
         return nullptr;
     }
+    // Where a desktop's own locker holds the old name, that one answers it.
+    sd_bus_request_name(service->m_bus, OLD_NAME, 0);
     return service;
 }
 
 ScreenSaverBus::~ScreenSaverBus() {
+    for (sd_bus_message* call : m_pending_locks) sd_bus_message_unref(call);
     for (auto& [holder, slot] : m_holder_matches) sd_bus_slot_unref(slot);
     for (sd_bus_slot* slot : m_objects) sd_bus_slot_unref(slot);
     sd_bus_flush_close_unref(m_bus);
@@ -87,7 +103,7 @@ bool ScreenSaverBus::process(std::ostream& err) {
 }
 
 void ScreenSaverBus::emit_active_changed(bool active) {
-    for (const char* path : PATHS) sd_bus_emit_signal(m_bus, path, INTERFACE, "ActiveChanged", "b", int(active));
+    for (const Object& o : OBJECTS) sd_bus_emit_signal(m_bus, o.path, o.interface, "ActiveChanged", "b", int(active));
     sd_bus_flush(m_bus);
 }
 
@@ -183,6 +199,42 @@ int ScreenSaverBus::on_set_active(sd_bus_message* m, void* self, sd_bus_error*) 
     if (const int r = sd_bus_message_read(m, "b", &wanted); r < 0) return r;
     const bool done = service->m_hooks.set_active && service->m_hooks.set_active(wanted != 0);
     return sd_bus_reply_method_return(m, "b", int(done));
+}
+
+int ScreenSaverBus::on_lock(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* service = static_cast<ScreenSaverBus*>(self);
+    const std::optional<std::string> refused =
+        service->m_hooks.lock ? service->m_hooks.lock() : std::optional<std::string>("this watcher cannot lock");
+    if (refused) return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_FAILED, "%s", refused->c_str());
+    if (service->m_hooks.covering && service->m_hooks.covering()) return sd_bus_reply_method_return(m, "");
+    service->m_pending_locks.push_back(sd_bus_message_ref(m));
+    return 1;
+}
+
+void ScreenSaverBus::tell_lock(bool up, bool covering) {
+    if (m_pending_locks.empty() || (up && !covering)) return;
+    for (sd_bus_message* call : m_pending_locks) {
+        if (covering)
+            sd_bus_reply_method_return(call, "");
+        else
+            sd_bus_reply_method_errorf(call, SD_BUS_ERROR_FAILED, "the lock ended before its saver showed");
+        sd_bus_message_unref(call);
+    }
+    m_pending_locks.clear();
+    sd_bus_flush(m_bus);
+}
+
+int ScreenSaverBus::on_active_time(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* service = static_cast<ScreenSaverBus*>(self);
+    return sd_bus_reply_method_return(m, "u", service->m_hooks.active_seconds ? service->m_hooks.active_seconds() : 0u);
+}
+
+int ScreenSaverBus::on_idle_time(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* service = static_cast<ScreenSaverBus*>(self);
+    const std::optional<unsigned> idle = service->m_hooks.idle_seconds ? service->m_hooks.idle_seconds() : std::nullopt;
+    if (!idle)
+        return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_NOT_SUPPORTED, "the display does not tell its idle time");
+    return sd_bus_reply_method_return(m, "u", *idle);
 }
 
 int ScreenSaverBus::on_owner_changed(sd_bus_message* m, void* self, sd_bus_error*) {

@@ -8,7 +8,25 @@
 //     SimulateUserActivity()
 //     GetActive() -> b
 //     SetActive(b) -> b          whether the request was carried out
+//     Lock()                     the protected saver, now (an error says
+//                                why not)
+//     GetActiveTime() -> u       seconds the saver has been running, 0
+//                                when none runs
+//     GetSessionIdleTime() -> u  seconds the session has been idle, as the
+//                                display counts (NotSupported where it
+//                                does not tell)
 //     signal ActiveChanged(b)
+//
+// The same methods answer as org.gnome.ScreenSaver at /org/gnome/ScreenSaver,
+// under that name too unless another program holds it: xdg-screensaver,
+// on a desktop it does not know, locks through that name (its
+// org.freedesktop path does not tell whether the lock worked).
+//
+// Lock is what `brivel-desktop lock` and xdg-screensaver call: it answers
+// only once the saver that runs in the lock, told to ask for the password,
+// has said that it shows (tell_lock()), so that a caller told success
+// leaves no open desk behind; a lock that goes before that answers an
+// error.
 //
 // An inhibit lasts until UnInhibit with its cookie, or until the program
 // that holds it leaves the bus (its unique name's NameOwnerChanged), so a
@@ -26,6 +44,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace rt::desktop {
 
@@ -35,6 +54,10 @@ struct BusHooks {
     std::function<bool(bool)> set_active;         // start or end it; whether done
     std::function<void()> user_activity;          // count the idle time anew
     std::function<void(bool)> inhibited_changed;  // the first came or the last went
+    std::function<std::optional<std::string>()> lock;  // lock now; why not, when not
+    std::function<bool()> covering;                    // the saver of the lock shows
+    std::function<unsigned()> active_seconds;          // 0 while no saver runs
+    std::function<std::optional<unsigned>()> idle_seconds;  // none: the display does not tell
 };
 
 class ScreenSaverBus {
@@ -57,6 +80,9 @@ public:
 
     bool inhibited() const { return !m_inhibits.empty(); }
     void emit_active_changed(bool active);
+    // Answers the Lock calls that wait: done once the saver `covering`,
+    // an error once the lock is no longer `up`.
+    void tell_lock(bool up, bool covering);
 
 private:
     struct Inhibit {
@@ -71,6 +97,9 @@ private:
     static int on_activity(sd_bus_message* m, void* self, sd_bus_error* error);
     static int on_get_active(sd_bus_message* m, void* self, sd_bus_error* error);
     static int on_set_active(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_lock(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_active_time(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int on_idle_time(sd_bus_message* m, void* self, sd_bus_error* error);
     static int on_owner_changed(sd_bus_message* m, void* self, sd_bus_error* error);
 
     // Watches `holder` for its leaving; false when it has left already.
@@ -80,10 +109,11 @@ private:
 
     BusHooks m_hooks;
     sd_bus* m_bus = nullptr;
-    sd_bus_slot* m_objects[2] = {nullptr, nullptr};
+    sd_bus_slot* m_objects[3] = {nullptr, nullptr, nullptr};
     std::map<uint32_t, Inhibit> m_inhibits;
     std::map<std::string, sd_bus_slot*> m_holder_matches;
     uint32_t m_next_cookie = 1;
+    std::vector<sd_bus_message*> m_pending_locks;  // Lock calls, held until answered
 };
 
 }  // namespace rt::desktop

@@ -1,6 +1,7 @@
 // The watcher's loop (see watcher.h).
 #include "desktop/watcher.h"
 
+#include "desktop/logind.h"
 #include "desktop/saver_lock.h"
 #include "desktop/saver_run.h"
 #include "desktop/screensaver_bus.h"
@@ -70,6 +71,8 @@ private:
     bool handle_idle();
     void handle_signals();
     void start(bool forced);
+    std::optional<std::string> lock_now();
+    void open_logind();
     void refused();
     void unlock(bool count_anew = true);
     bool active() const { return m_lock.shown(); }
@@ -84,6 +87,8 @@ private:
     std::unique_ptr<SaverLock> m_lock_owned;
     SaverLock& m_lock;
     std::unique_ptr<ScreenSaverBus> m_bus;
+    std::unique_ptr<Logind> m_logind;
+    std::optional<Clock::time_point> m_active_since;
     UniqueFd m_signals;
     // Last: a saver still running goes before the rest.
     SaverRun m_run;
@@ -93,6 +98,7 @@ private:
     bool m_told_refusal = false;  // since the settings last changed
     bool m_told_active = false;
     bool m_stop = false;
+    bool m_locking = false;  // a start asked as a lock: protected, whatever the settings say
     int m_result = 0;
 };
 
@@ -113,7 +119,7 @@ void Watcher::settings_read(bool count_changed) {
 
 void Watcher::start(bool forced) {
     const WatchSettings& settings = m_folder.settings();
-    if (active() || m_run.running() || !settings.enabled()) return;
+    if (active() || m_run.running() || !(settings.enabled() || (m_locking && !settings.saver.empty()))) return;
     // An inhibit holds off idleness, not a request made on purpose.
     if (!forced && m_bus && m_bus->inhibited()) return;
     if (!m_folder.safe()) {
@@ -128,7 +134,7 @@ void Watcher::start(bool forced) {
         return;
     }
     std::vector<std::string> problems;
-    const bool protect = saver_protected(m_folder.path(), settings.saver, problems);
+    const bool protect = saver_protected(m_folder.path(), settings.saver, problems) || m_locking;
     for (const std::string& p : problems) say(p);
     if (!m_lock.show()) {
         say("cannot cover the screen: " + m_idle.what() + " refused the watcher's connections");
@@ -137,6 +143,35 @@ void Watcher::start(bool forced) {
     }
     m_run.begin(settings.saver, protect);
     tell_active();
+}
+
+// A lock asked for (the bus's Lock, the session's, sleep): the saver
+// starts whatever the settings' switch and the inhibits say, and a saver
+// that runs unprotected is made to ask for the password. Why not, when not.
+std::optional<std::string> Watcher::lock_now() {
+    if (!active()) {
+        m_run.end();  // one that opened the desk and is still ending
+        if (m_folder.settings().saver.empty()) return "no screen saver is chosen (SCRNSAVE.EXE in system.ini)";
+        m_locking = true;
+        start(true);
+        m_locking = false;
+        if (!active()) return "the saver could not be started (the watcher said why on its standard error)";
+    }
+    m_run.require_password();
+    return std::nullopt;
+}
+
+void Watcher::open_logind() {
+    LogindHooks hooks;
+    hooks.lock = [this] {
+        const std::optional<std::string> refused = lock_now();
+        if (refused) say("logind asked for a lock, and none could be had: " + *refused);
+        return !refused;
+    };
+    hooks.unlock = [this] {
+        if (!set_active(false)) say("the session's Unlock is passed over: a locked screen opens only with the password");
+    };
+    m_logind = Logind::open(std::move(hooks), m_err);
 }
 
 // The saver said why in its own line; the watcher says once, until the
@@ -163,6 +198,7 @@ void Watcher::unlock(bool count_anew) {
 void Watcher::tell_active() {
     if (active() == m_told_active) return;
     m_told_active = active();
+    m_active_since = m_told_active ? std::optional(Clock::now()) : std::nullopt;
     if (m_bus) m_bus->emit_active_changed(m_told_active);
 }
 
@@ -203,6 +239,7 @@ void Watcher::handle_signals() {
 std::optional<Clock::time_point> Watcher::deadline() const {
     std::optional<Clock::time_point> at;
     for (const auto& t : {m_run.deadline(), m_reconnect_at, m_lock.deadline(), m_bus ? m_bus->deadline() : std::nullopt,
+                          m_logind ? m_logind->deadline() : std::nullopt,
                           m_reconnect_at ? std::nullopt : m_idle.deadline()})
         if (t && (!at || *t < *at)) at = t;
     return at;
@@ -211,6 +248,7 @@ std::optional<Clock::time_point> Watcher::deadline() const {
 void Watcher::on_time(Clock::time_point now) {
     m_lock.on_time(now);
     m_run.on_time(now);
+    if (m_logind) m_logind->on_time(now);
     if (!m_reconnect_at) m_idle.on_time(now);
     if (m_reconnect_at && *m_reconnect_at <= now) {
         m_reconnect_at.reset();
@@ -246,7 +284,15 @@ int Watcher::run() {
     hooks.inhibited_changed = [this](bool inhibited) {
         if (!inhibited) m_idle.reset_idle();
     };
+    hooks.lock = [this] { return lock_now(); };
+    hooks.covering = [this] { return m_run.saver_ready(); };
+    hooks.active_seconds = [this] {
+        using std::chrono::seconds;
+        return m_active_since ? unsigned(std::chrono::duration_cast<seconds>(Clock::now() - *m_active_since).count()) : 0u;
+    };
+    hooks.idle_seconds = [this] { return m_idle.idle_seconds(); };
     m_bus = ScreenSaverBus::open(std::move(hooks), m_err);
+    open_logind();
 
     while (!m_stop) {
         if (!m_reconnect_at && !handle_idle()) {
@@ -263,6 +309,7 @@ int Watcher::run() {
         for (int fd : m_lock.fds()) fds.push_back({fd, POLLIN, 0});
         if (m_run.channel() >= 0) fds.push_back({m_run.channel(), POLLIN, 0});
         if (m_bus) fds.push_back({m_bus->fd(), m_bus->events(), 0});
+        if (m_logind) fds.push_back({m_logind->fd(), m_logind->events(), 0});
         int timeout = -1;
         if (const auto at = deadline()) {
             const auto left = std::chrono::ceil<milliseconds>(*at - Clock::now());
@@ -277,6 +324,9 @@ int Watcher::run() {
         if (fds[1].revents)
             if (const std::optional<bool> count_changed = m_folder.read_changes()) settings_read(*count_changed);
         if (m_bus && !m_bus->process(m_err)) m_bus.reset();
+        if (m_logind && !m_logind->process(m_err)) m_logind.reset();
+        if (m_logind) m_logind->tell_state(active() && m_run.protects(), m_run.saver_ready());
+        if (m_bus) m_bus->tell_lock(active(), m_run.saver_ready());
         on_time(Clock::now());
     }
     // Ended on purpose, from another terminal or the session: the lock

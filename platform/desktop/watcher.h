@@ -7,13 +7,19 @@
 //
 // It waits on events only: the display's connection (its idle notices),
 // the Windows directory (inotify: a settings file replaced or edited), the
-// session bus (screensaver_bus.h, on either display) and a signalfd (the
+// session bus (screensaver_bus.h, on either display), the system bus
+// (logind.h: the session's Lock, sleep) and a signalfd (the
 // saver ended; SIGTERM, SIGINT or SIGHUP end the watcher, which then puts
 // the X server's own screen-saver settings back, when they are still its
 // own), and a deadline of the idle source's (the X server's settings read
 // again: another program's `xset s off` holds the saver off, its other
 // changes are put back; x_idle.h). One saver runs at a time, with "/s";
 // when it ends, the idle time is counted anew.
+//
+// A lock asked for (the bus's Lock, the session's Lock, sleep coming)
+// starts the saver protected whatever the settings say of protection and
+// of the saver being on, and makes a saver running unprotected start again
+// protected (saver_run.h); only a chosen SCRNSAVE.EXE is needed.
 //
 // Every saver runs inside a lock (saver_lock.h). On X11 it is the
 // watcher's own (screen_lock.h): two black covers, the grabs, and a window

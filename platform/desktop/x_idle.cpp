@@ -87,7 +87,7 @@ void XIdle::write(const ServerSaver& s, bool new_timeout) {
 
 void XIdle::set_delay(std::optional<unsigned> seconds) {
     if (const std::optional<ServerSaver> own = m_keeper.set(seconds)) write(*own, true);
-    schedule(count().idle);
+    schedule(count().value_or(Count{}).idle);
 }
 
 void XIdle::reset_idle() {
@@ -96,10 +96,10 @@ void XIdle::reset_idle() {
     schedule(milliseconds(0));
 }
 
-XIdle::Count XIdle::count() const {
+std::optional<XIdle::Count> XIdle::count() const {
     XScreenSaverInfo info{};
-    if (lost() || !XScreenSaverQueryInfo(display(), DefaultRootWindow(display()), &info)) return {};
-    return {info.state == ScreenSaverOn, milliseconds(info.idle)};
+    if (lost() || !XScreenSaverQueryInfo(display(), DefaultRootWindow(display()), &info)) return std::nullopt;
+    return Count{info.state == ScreenSaverOn, milliseconds(info.idle)};
 }
 
 void XIdle::schedule(milliseconds idle) {
@@ -112,7 +112,7 @@ void XIdle::schedule(milliseconds idle) {
 void XIdle::look() {
     if (lost()) return;
     // Asked before anything is written.
-    const Count before = count();
+    const Count before = count().value_or(Count{});
     const ServerSaver now = settings();
     const ServerSaverKeeper::Step step = m_keeper.look(now);
     if (!step.say.empty() && m_say) m_say(step.say);
@@ -139,6 +139,12 @@ std::optional<Clock::time_point> XIdle::deadline() const {
 
 void XIdle::on_time(Clock::time_point now) {
     if (m_next_look && now >= *m_next_look) look();
+}
+
+std::optional<unsigned> XIdle::idle_seconds() {
+    const std::optional<Count> now = count();
+    if (!now) return std::nullopt;
+    return static_cast<unsigned>(now->idle.count() / 1000);
 }
 
 void XIdle::restore() {

@@ -75,6 +75,8 @@ public:
     // told).
     void set_delay(std::optional<unsigned> seconds) override;
     void reset_idle() override;
+    // The server's count since the last input (MIT-SCREEN-SAVER's info).
+    std::optional<unsigned> idle_seconds() override;
     // The server's own screen-saver settings, as they were.
     void restore() override;
     // The keyboard options that break every grab.
@@ -99,7 +101,8 @@ private:
         bool saving = false;
         std::chrono::milliseconds idle{0};
     };
-    Count count() const;
+    // None when the server does not answer.
+    std::optional<Count> count() const;
     // The next look: when the count, `idle` into it now, runs out.
     void schedule(std::chrono::milliseconds idle);
     // Reads the settings and does what the keeper says.

@@ -4,7 +4,8 @@
 //
 // The module exports one C function, DISPLAY_MODULE_ENTRY, of type
 // OpenDisplayModule: it opens the display as the display's own open
-// function does and hands it over (null, after one line on stderr, when
+// function does (for a program that runs as the display's saver, or not)
+// and hands it over (null, after one line on stderr, when
 // it cannot be opened). The module resolves the runtime's own code (the
 // display's base, the canvases, the kernel) against the program that
 // loads it, which exports it; it is never unloaded, as the display it made
@@ -15,7 +16,7 @@ namespace rt {
 
 class Display;
 
-using OpenDisplayModule = Display* (*)();
+using OpenDisplayModule = Display* (*)(bool saver);
 
 inline constexpr const char* DISPLAY_MODULE_ENTRY = "brivel_open_display_module";
 

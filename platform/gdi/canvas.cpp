@@ -1,5 +1,6 @@
 #include "gdi/canvas.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rt {
@@ -33,6 +34,61 @@ Canvas Canvas::clone() const {
     Canvas c(m_width, m_height);
     c.copy_from(*this, {0, 0}, {0, 0}, m_width, m_height, bounds());
     return c;
+}
+
+namespace {
+
+// Each of the pixels at `src` n times over, `count` pixels written in all
+// (the last one's run cut short where `count` ends). The factors a display
+// takes are made with a count known to the compiler, which then writes
+// whole runs at once.
+template <int N>
+void widen_by(const Pixel* src, Pixel* dst, int count) {
+    const int whole = count / N;
+    for (int i = 0; i < whole; ++i)
+        for (int k = 0; k < N; ++k) dst[i * N + k] = src[i];
+    for (int k = whole * N; k < count; ++k) dst[k] = src[whole];
+}
+
+void widen(const Pixel* src, Pixel* dst, int count, int n) {
+    switch (n) {
+        case 1:
+            std::memcpy(dst, src, sizeof(Pixel) * static_cast<size_t>(count));
+            return;
+        case 2:
+            return widen_by<2>(src, dst, count);
+        case 3:
+            return widen_by<3>(src, dst, count);
+        case 4:
+            return widen_by<4>(src, dst, count);
+        default:
+            for (int k = 0; k < count; ++k) dst[k] = src[k / n];
+    }
+}
+
+}  // namespace
+
+Rect Canvas::copy_in_blocks(const Canvas& from, const Rect& r, int n) {
+    if (n < 1) return {};
+    // The part of the source whose blocks fall on the target at least in
+    // part; a block cut by the target's edge is copied as far as it goes.
+    Rect a = r.intersect(from.bounds());
+    a = a.intersect({0, 0, (m_width + n - 1) / n, (m_height + n - 1) / n});
+    if (a.empty()) return {};
+    const Rect covered = a.times(n).intersect(bounds());
+    const int width = covered.width();
+    for (int y = a.top; y < a.bottom; ++y) {
+        const Pixel* src = from.row(y) + a.left;
+        const int first = y * n;
+        const int last = std::min(first + n, covered.bottom);
+        Pixel* dst = row(first) + covered.left;
+        // One row of blocks is made once, then copied to the block's
+        // other rows.
+        widen(src, dst, width, n);
+        for (int line = first + 1; line < last; ++line)
+            std::memcpy(row(line) + covered.left, dst, sizeof(Pixel) * static_cast<size_t>(width));
+    }
+    return covered;
 }
 
 void Canvas::fill(const Rect& r, Pixel p, const Rect& clip) {

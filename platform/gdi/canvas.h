@@ -29,6 +29,8 @@ struct Rect {
     bool empty() const { return right <= left || bottom <= top; }
     bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
     Rect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    // The rectangle at `n` times its place and size.
+    Rect times(int n) const { return {left * n, top * n, right * n, bottom * n}; }
     Rect intersect(const Rect& o) const {
         return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
     }
@@ -113,6 +115,11 @@ public:
     void invert(const Rect& r, const Rect& clip);
     // Copy the `size` of `src` at `src_at` to `dst_at` here.
     void copy_from(const Canvas& src, Point src_at, Point dst_at, int w, int h, const Rect& clip);
+    // Copies the rectangle `r` of `src` (clipped to it) here at `n` times
+    // its place and size, each pixel an n by n block with nothing blended,
+    // clipped to this canvas: a picture shown at a whole multiple of its
+    // size. Answers the rectangle it covered here (empty for none).
+    Rect copy_in_blocks(const Canvas& src, const Rect& r, int n);
 
     // Paints `p` where a w x h mask (one byte a pixel, `stride` bytes a row,
     // nonzero for ink) has ink, with the mask's top-left at `at`.

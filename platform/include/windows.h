@@ -827,6 +827,10 @@ BOOL WINAPI ReportToLocker(UINT uReport);
  * *lpdwWait the milliseconds until the next try may come (0 when it may come
  * now); 0 and 0 without a locker. */
 int WINAPI GetLockerGuesses(DWORD FAR* lpdwWait);
+/* TRUE when the locker requires the password to end this run, whatever the
+ * saver's own profile says of protection (the user or the system asked for
+ * a lock); FALSE without a locker. */
+BOOL WINAPI LockerRequiresPassword(void);
 /* Why the keyboard or the pointer may be taken from a locked screen whatever
  * the saver does (the X server set up to break grabs with a key chord), as
  * one sentence copied as GetPrivateProfileString copies a value; the count

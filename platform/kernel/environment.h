@@ -27,6 +27,9 @@ inline constexpr const char* SAVER_WINDOW = "XSCREENSAVER_WINDOW";
 // unset, the library looks for the user's bus in XDG_RUNTIME_DIR and
 // otherwise starts a bus of its own for the X display.
 inline constexpr const char* SESSION_BUS = "DBUS_SESSION_BUS_ADDRESS";
+// The session logind gave the login (the watcher's session, when logind
+// cannot tell it by the process).
+inline constexpr const char* XDG_SESSION_ID = "XDG_SESSION_ID";
 // The Compose table Xlib's input method reads in place of the locale's.
 inline constexpr const char* COMPOSE_FILE = "XCOMPOSEFILE";
 
@@ -44,6 +47,9 @@ inline constexpr const char* PREVIEW_FD = "BRIVEL_PREVIEW_FD";
 inline constexpr const char* OWNER_WINDOW = "BRIVEL_OWNER_WINDOW";
 // The folder of the profiles (win.ini, system.ini, control.ini).
 inline constexpr const char* WINDOWS_DIR = "BRIVEL_WINDIR";
+// The interface's scale: how many screen pixels a pixel of the runtime's
+// windows takes on a side, 1 to 4 (display/ui_scale.h).
+inline constexpr const char* SCALE = "BRIVEL_SCALE";
 // A test hook: the help engine fails as if its file could not be read.
 inline constexpr const char* HELP_FAILS = "BRIVEL_HELP_FAILS";
 

@@ -53,6 +53,7 @@ std::unique_ptr<LockChannel> read_environment() {
     const std::optional<unsigned long> fd = number_of(lock::FD_VARIABLE, 1 << 20);
     const std::optional<unsigned long> tries = number_of(lock::TRIES_VARIABLE, 0x7FFF);
     const std::optional<unsigned long> wait = number_of(lock::WAIT_VARIABLE, 24ul * 3600 * 1000);
+    const std::optional<unsigned long> password = number_of(lock::PROTECTED_VARIABLE, 1);
     if (!fd) return nullptr;
     const int n = static_cast<int>(*fd);
     if (!is_packet_socket(n)) {
@@ -62,7 +63,7 @@ std::unique_ptr<LockChannel> read_environment() {
     ::fcntl(n, F_SETFD, FD_CLOEXEC);
     ::fcntl(n, F_SETFL, ::fcntl(n, F_GETFL) | O_NONBLOCK);
     return std::make_unique<LockChannel>(n, static_cast<int>(tries.value_or(0)),
-                                         static_cast<uint32_t>(wait.value_or(0)));
+                                         static_cast<uint32_t>(wait.value_or(0)), password.value_or(0) == 1);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 //
 // The variables are removed from the environment as they are read, and the
 // socket is closed on exec, so that nothing the saver starts inherits the
-// channel or the count of wrong guesses. A BRIVEL_LOCK_FD that does not
+// channel, the count of wrong guesses or the locker's demand for the
+// password. A BRIVEL_LOCK_FD that does not
 // name an open socket of this process is said on stderr and passed over:
 // the saver then runs as one that no locker started.
 #pragma once
@@ -32,9 +33,12 @@ public:
     // how long (ms, from the start of this run) until the next try may come.
     int tries() const { return m_tries; }
     uint32_t wait_ms() const { return m_wait_ms; }
+    // Whether the locker requires the password to end this run.
+    bool password_required() const { return m_password_required; }
 
     // get() makes the one of the process.
-    LockChannel(int fd, int tries, uint32_t wait_ms) : m_fd(fd), m_tries(tries), m_wait_ms(wait_ms) {}
+    LockChannel(int fd, int tries, uint32_t wait_ms, bool password_required)
+        : m_fd(fd), m_tries(tries), m_wait_ms(wait_ms), m_password_required(password_required) {}
     LockChannel(const LockChannel&) = delete;
     LockChannel& operator=(const LockChannel&) = delete;
 
@@ -43,6 +47,7 @@ private:
     int m_fd;
     int m_tries;
     uint32_t m_wait_ms;
+    bool m_password_required;
 };
 
 }  // namespace rt

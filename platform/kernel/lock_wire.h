@@ -18,6 +18,11 @@
 // BRIVEL_LOCK_TRIES (wrong passwords in a row so far) and BRIVEL_LOCK_WAIT
 // (milliseconds until the next try may come).
 //
+// BRIVEL_LOCK_PROTECTED=1 tells the saver that this lock ends only with
+// the password, whatever its own profile says of protection: the locker
+// was asked to lock (`brivel-desktop lock`, the session's Lock, sleep), or
+// judged the saver protected when the lock began.
+//
 // Both records are plain bytes in the machine's own order: both ends are
 // programs of this machine, started by one another.
 #pragma once
@@ -29,6 +34,7 @@ namespace rt::lock {
 inline constexpr const char* FD_VARIABLE = "BRIVEL_LOCK_FD";
 inline constexpr const char* TRIES_VARIABLE = "BRIVEL_LOCK_TRIES";
 inline constexpr const char* WAIT_VARIABLE = "BRIVEL_LOCK_WAIT";
+inline constexpr const char* PROTECTED_VARIABLE = "BRIVEL_LOCK_PROTECTED";
 
 // From the locker to the saver.
 enum class Input : uint8_t {

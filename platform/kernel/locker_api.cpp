@@ -1,6 +1,6 @@
 // KERNEL's calls to the locker that started the program (lock_channel.h):
 // the saver's word on how its run went, and the wrong guesses the lock saw
-// before this run.
+// before this run, and whether it requires the password.
 #include <windows.h>
 
 #include "kernel/lock_channel.h"
@@ -25,4 +25,9 @@ int WINAPI GetLockerGuesses(DWORD FAR* wait) {
     const LockChannel* channel = LockChannel::get();
     if (wait) *wait = channel ? channel->wait_ms() : 0;
     return channel ? channel->tries() : 0;
+}
+
+BOOL WINAPI LockerRequiresPassword(void) {
+    const LockChannel* channel = LockChannel::get();
+    return channel && channel->password_required() ? TRUE : FALSE;
 }

@@ -18,7 +18,7 @@
 namespace rt {
 
 // Defined in display/sdl/sdl_display.cpp; null unless the program links it.
-[[gnu::weak]] std::unique_ptr<Display> open_sdl_display();
+[[gnu::weak]] std::unique_ptr<Display> open_sdl_display(bool saver);
 
 namespace {
 
@@ -36,8 +36,8 @@ std::string default_display() {
 // test of the SDL display's parts), which the module would copy.
 constexpr const char* SDL_DISPLAY_MODULE = "brivel-sdl-display.so";
 
-std::unique_ptr<Display> load_sdl_display() {
-    if (open_sdl_display) return open_sdl_display();
+std::unique_ptr<Display> load_sdl_display(bool saver) {
+    if (open_sdl_display) return open_sdl_display(saver);
     void* module = dlopen(SDL_DISPLAY_MODULE, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         say(std::string("cannot load the SDL display: ") + dlerror());
@@ -48,17 +48,17 @@ std::unique_ptr<Display> load_sdl_display() {
         say(std::string("cannot load the SDL display: ") + dlerror());
         return nullptr;
     }
-    return std::unique_ptr<Display>(open());
+    return std::unique_ptr<Display>(open(saver));
 }
 
 }  // namespace
 
-std::unique_ptr<Display> open_display() {
+std::unique_ptr<Display> open_display(bool saver) {
     // A preview runs on its shower's frame, whatever display it shows on.
     if (environment::is_set(environment::PREVIEW_FD)) return open_miniature_display();
     const std::string name = environment::value(environment::DISPLAY_CHOICE).value_or(default_display());
-    if (name == "sdl") return load_sdl_display();
-    if (name == "headless") return open_headless_display();
+    if (name == "sdl") return load_sdl_display(saver);
+    if (name == "headless") return open_headless_display(saver);
     if (name == "wayland") {
 #if BRIVEL_WAYLAND
         return open_wayland_display();

@@ -96,7 +96,7 @@ int run_program(int argc, char** argv) {
     std::unique_ptr<Display> display;
     {
         const ComposeTableLeftOut covering(saver);
-        display = open_display();
+        display = open_display(saver);
     }
     if (!display) return TASK_INIT_FAILED;
     Runtime runtime(std::move(display), g_module_image);

@@ -2,7 +2,9 @@
 // first. A hook passes a message on with DefHookProc, which calls the hook
 // after the one now running, whatever the caller kept as its "next"
 // pointer: the chain remembers which hook runs, so a hook removed from the
-// middle never leaves another with a dangling successor.
+// middle never leaves another with a dangling successor. A hook added or
+// removed while the chain runs (a hook that removes itself) leaves the
+// rest of the pass as it was: the hooks after the running one, in order.
 #pragma once
 
 #include <windows.h>
@@ -29,7 +31,9 @@ private:
     DWORD call_from(size_t pos, int code, WPARAM wParam, LPMSG msg);
 
     std::vector<HOOKPROC> m_hooks;  // front is called first
-    std::vector<size_t> m_running;  // positions of the hooks now running, innermost last
+    // For each hook now running, innermost last: the position of the hook
+    // after it, kept pointing at that hook while hooks come and go.
+    std::vector<size_t> m_running;
 };
 
 }  // namespace rt

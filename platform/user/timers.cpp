@@ -6,12 +6,12 @@ namespace rt {
 
 UINT Timers::set(HWND hwnd, UINT id, UINT interval, TIMERPROC proc, uint64_t now) {
     if (!hwnd) {
-        // A timer without a window gets an id of its own.
+        // A timer without a window gets an id of its own, never 0 (which
+        // says the timer was refused), also once the 16-bit ids come round.
         id = m_next_free_id;
-        while (std::any_of(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; }))
+        while (!id || std::any_of(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; }))
             ++id;
         m_next_free_id = UINT(id + 1);
-        if (!id) return 0;
     }
     auto same = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (same == m_timers.end()) {

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <optional>
 #include <string_view>
 
 namespace rt::x11 {
@@ -22,25 +23,42 @@ Box screen_box(Display* display) {
     return Box{0, 0, static_cast<int>(w), static_cast<int>(h)};
 }
 
-Box primary_monitor(Display* display) {
+namespace {
+
+// The primary monitor (else the first) of RandR: its place and its size in
+// millimetres; none where RandR has no monitor of a size.
+struct Monitor {
+    Box box;
+    Millimetres mm;
+};
+std::optional<Monitor> randr_primary(Display* display) {
     int event_base = 0, error_base = 0;
-    if (XRRQueryExtension(display, &event_base, &error_base)) {
-        ErrorTrap trap(display);
-        int count = 0;
-        XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
-        if (monitors && count > 0) {
-            int chosen = 0;
-            for (int i = 0; i < count; ++i)
-                if (monitors[i].primary) chosen = i;
-            const XRRMonitorInfo& m = monitors[chosen];
-            const Box box{m.x, m.y, m.width, m.height};
-            XRRFreeMonitors(monitors);
-            if (box.width > 0 && box.height > 0) return box;
-        } else if (monitors) {
-            XRRFreeMonitors(monitors);
-        }
+    if (!XRRQueryExtension(display, &event_base, &error_base)) return std::nullopt;
+    ErrorTrap trap(display);
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    std::optional<Monitor> found;
+    if (monitors && count > 0) {
+        int chosen = 0;
+        for (int i = 0; i < count; ++i)
+            if (monitors[i].primary) chosen = i;
+        const XRRMonitorInfo& m = monitors[chosen];
+        if (m.width > 0 && m.height > 0) found = Monitor{{m.x, m.y, m.width, m.height}, {m.mwidth, m.mheight}};
     }
+    if (monitors) XRRFreeMonitors(monitors);
+    return found;
+}
+
+}  // namespace
+
+Box primary_monitor(Display* display) {
+    if (const std::optional<Monitor> m = randr_primary(display)) return m->box;
     return screen_box(display);
+}
+
+Millimetres primary_monitor_mm(Display* display) {
+    if (const std::optional<Monitor> m = randr_primary(display)) return m->mm;
+    return {};
 }
 
 bool inside_wayland(Display* display) {

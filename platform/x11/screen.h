@@ -15,6 +15,12 @@ struct Box {
 Box screen_box(_XDisplay* display);
 // The primary monitor (RandR), else the first, else the whole screen.
 Box primary_monitor(_XDisplay* display);
+// RandR's primary (else first) monitor's size in millimetres as the server
+// reports it; 0 where it has none or says none.
+struct Millimetres {
+    int width = 0, height = 0;
+};
+Millimetres primary_monitor_mm(_XDisplay* display);
 // Whether the server is the X server that a Wayland compositor runs for its
 // X11 programs: it has the XWAYLAND extension (newer ones) or names its
 // RandR outputs "XWAYLAND0", "XWAYLAND1", ... (every one).

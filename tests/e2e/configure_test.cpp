@@ -6,6 +6,7 @@
 // and sets its password there with the mouse and the keyboard, moves a
 // dialog by its caption, switches to another program and back, and uses
 // the desktop's close button; then the saver asks for that password.
+#include "e2e/dialog_layout.h"
 #include "e2e/saver_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -30,46 +31,6 @@ constexpr size_t CARET_PIXELS = 40;
 constexpr int ID_OK = 1;
 constexpr int ID_PROTECTED = 108;
 constexpr int ID_SET_PASSWORD = 109;
-
-struct Box {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    int cx() const { return (left + right) / 2; }
-    int cy() const { return (top + bottom) / 2; }
-    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    Box moved(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
-    friend bool operator==(const Box&, const Box&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-    return out << "[" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "]";
-}
-
-Box box_of(const json& rect) {
-    return {rect.at(0).get<int>(), rect.at(1).get<int>(), rect.at(2).get<int>(), rect.at(3).get<int>()};
-}
-
-Box box_of(const XWindowInfo& w) {
-    return {w.x, w.y, w.x + w.width, w.y + w.height};
-}
-
-// A top-level window of a dump by its caption, and one of its controls.
-Box window_box(const json& dump, const std::string& caption) {
-    for (const json& w : dump.at("windows"))
-        if (w.at("text") == caption) return box_of(w.at("rect"));
-    ADD_FAILURE() << "no window \"" << caption << "\" in the dump";
-    return {};
-}
-
-Box control_box(const json& dump, const std::string& caption, int id) {
-    for (const json& w : dump.at("windows"))
-        if (w.at("text") == caption)
-            for (const json& c : w.at("children"))
-                if (c.at("id") == id) return box_of(c.at("rect"));
-    ADD_FAILURE() << "no control " << id << " in \"" << caption << "\"";
-    return {};
-}
 
 // Pixels of `shot` in `area` that differ from `expected` at `expected_area`
 // (of the same size).
@@ -105,16 +66,6 @@ size_t caption_blue(const Image& shot, const Box& dialog) {
     return count_in(shot, {dialog.left, dialog.top, dialog.right, dialog.top + CAPTION_ROWS + 4}, ACTIVE_CAPTION);
 }
 
-// What the runtime shows with the configure dialog up, and with the
-// change-password dialog opened over it: the dumps and the screens of a
-// headless run of "/c" at the same screen size.
-struct Layout {
-    json configure;
-    json change;
-    Image configure_screen;
-    Image change_screen;
-};
-
 class ConfigureOnXvfb : public SaverOnXvfb {
 protected:
     void SetUp() override {
@@ -126,35 +77,9 @@ protected:
     }
 
     bool headless_layout() {
-        TempDir run;
-        const std::filesystem::path d = run.path();
-        std::ofstream(d / "script") << "dump " << (d / "configure.json").string() << "\n"
-                                    << "snapshot " << (d / "configure.png").string() << "\n"
-                                    << "key Alt+p\nkey Alt+s\n"
-                                    << "dump " << (d / "change.json").string() << "\n"
-                                    << "snapshot " << (d / "change.png").string() << "\n";
-        Environment env = saver_environment(run, "");
-        env["BRIVEL_DISPLAY"] = "headless";
-        env["BRIVEL_SCREEN"] = std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT);
-        env["BRIVEL_SCRIPT"] = (d / "script").string();
-        Child headless({BRIVEL_PROGRAM, "/c"}, env, "", (d / "stderr").string());
-        const std::optional<Exit> end = headless.wait_exit(10s);
-        // The script ends with the dialogs up.
-        if (!end || !end->exited || end->code != 3) {
-            ADD_FAILURE() << "the headless run of /c did not end as expected: "
-                          << (end ? end->describe() : "still running") << "; it said: " << file_text(d / "stderr");
-            return false;
-        }
-        std::optional<Image> configure = read_png((d / "configure.png").string());
-        std::optional<Image> change = read_png((d / "change.png").string());
-        if (!configure || !change) {
-            ADD_FAILURE() << "the headless run wrote no snapshots";
-            return false;
-        }
-        m_layout.configure = json::parse(file_text(d / "configure.json"));
-        m_layout.change = json::parse(file_text(d / "change.json"));
-        m_layout.configure_screen = std::move(*configure);
-        m_layout.change_screen = std::move(*change);
+        std::optional<Layout> layout = headless_configure_layout(SCREEN_WIDTH, SCREEN_HEIGHT);
+        if (!layout) return false;
+        m_layout = std::move(*layout);
         m_configure = window_box(m_layout.configure, "Brivel Saver");
         m_change = window_box(m_layout.change, "Change Password");
         return !HasFailure();

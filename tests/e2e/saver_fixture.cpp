@@ -29,6 +29,14 @@ constexpr unsigned WATCHDOG_SECONDS = 120;
 
 }  // namespace
 
+size_t grey_around_centre(const Image& shot) {
+    size_t n = 0;
+    for (int y = SCREEN_HEIGHT / 2 - 20; y < SCREEN_HEIGHT / 2 + 20; ++y)
+        for (int x = SCREEN_WIDTH / 2 - 60; x < SCREEN_WIDTH / 2 + 60; ++x)
+            if (shot.at(x, y) == rgb(192, 192, 192)) ++n;
+    return n;
+}
+
 std::string file_text(const std::filesystem::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -37,7 +45,7 @@ std::string file_text(const std::filesystem::path& path) {
 Environment saver_environment(const TempDir& dir, const std::string& display) {
     Environment env = current_environment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "BRIVEL_DISPLAY", "BRIVEL_SCREEN", "BRIVEL_SCRIPT",
-                             "SDL_VIDEODRIVER", "BRIVEL_WINDIR", "XDG_CONFIG_HOME"})
+                             "SDL_VIDEODRIVER", "BRIVEL_WINDIR", "XDG_CONFIG_HOME", "BRIVEL_SCALE"})
         env.erase(name);
     const std::filesystem::path windows = dir.path() / "windows";
     const std::filesystem::path runtime = dir.path() / "runtime";
@@ -50,6 +58,11 @@ Environment saver_environment(const TempDir& dir, const std::string& display) {
     env["XDG_RUNTIME_DIR"] = runtime.string();
     if (!display.empty()) env["DISPLAY"] = display;
     return env;
+}
+
+void choose_the_saver(const std::filesystem::path& windows) {
+    std::ofstream(windows / "win.ini") << "[windows]\nScreenSaveActive=1\nScreenSaveTimeOut=120\n";
+    std::ofstream(windows / "system.ini") << "[boot]\nSCRNSAVE.EXE=" << BRIVEL_PROGRAM << "\n";
 }
 
 const Image& title_picture() {

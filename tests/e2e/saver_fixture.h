@@ -40,6 +40,10 @@ inline constexpr Region RED_ADDITION{8, 176, 40, 340};
 // `display` as DISPLAY when it is not empty.
 Environment saver_environment(const TempDir& dir, const std::string& display);
 
+// Writes win.ini and system.ini into the Windows directory `windows` so
+// that the desktop's settings have the bouncing saver chosen.
+void choose_the_saver(const std::filesystem::path& windows);
+
 // The committed title picture (bouncer/titlebmp.bmp).
 const Image& title_picture();
 
@@ -58,6 +62,10 @@ std::string converted_password(const std::string& password);
 // Saves a screenshot beside the test binary, for a person to look at, and
 // says where.
 std::string keep_screenshot(const Image& shot, const std::string& name);
+
+// The pixels of a dialog's light grey face in the middle of the screen,
+// where the unlock prompt is centred, against the black of the saver.
+size_t grey_around_centre(const Image& shot);
 
 // What a file holds; empty when it cannot be read.
 std::string file_text(const std::filesystem::path& path);

@@ -88,8 +88,7 @@ protected:
         // choice of the bouncing saver.
         Environment env = saver_environment(m_dir, m_screen->name());
         const std::filesystem::path windows = env["BRIVEL_WINDIR"];
-        std::ofstream(windows / "win.ini") << "[windows]\nScreenSaveActive=1\nScreenSaveTimeOut=120\n";
-        std::ofstream(windows / "system.ini") << "[boot]\nSCRNSAVE.EXE=" << BRIVEL_PROGRAM << "\n";
+        choose_the_saver(windows);
         m_windir = windows.string();
         m_settings.emplace(std::vector<std::string>{BRIVEL_DESKTOP, "settings"}, env,
                            (m_dir.path() / "settings.out").string(), (m_dir.path() / "settings.err").string());

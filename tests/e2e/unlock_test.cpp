@@ -16,16 +16,6 @@ bool have_xdotool() {
     return !find_program("xdotool").empty();
 }
 
-// The light grey of a dialog's face, in the middle of the screen where the
-// prompt is centred, against the black of the saver.
-size_t grey_around_centre(const Image& shot) {
-    size_t n = 0;
-    for (int y = SCREEN_HEIGHT / 2 - 20; y < SCREEN_HEIGHT / 2 + 20; ++y)
-        for (int x = SCREEN_WIDTH / 2 - 60; x < SCREEN_WIDTH / 2 + 60; ++x)
-            if (shot.at(x, y) == rgb(192, 192, 192)) ++n;
-    return n;
-}
-
 }  // namespace
 
 TEST_F(SaverOnXvfb, UnlocksWithThePasswordTypedAtThePrompt) {

@@ -8,25 +8,8 @@
 namespace e2e {
 namespace {
 
-class WatchOnBus : public WatchOnXvfb {
+class WatchSetActive : public WatchOnBus {
 protected:
-    void SetUp() override {
-        WatchOnXvfb::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        if (find_program("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed (setup installs it)";
-        m_bus.emplace(m_dir.path());
-        ASSERT_FALSE(m_bus->address().empty()) << "the session bus did not start";
-    }
-
-    // A client, once the watcher answers on the bus.
-    std::unique_ptr<ScreenSaverClient> client() {
-        auto c = std::make_unique<ScreenSaverClient>(m_bus->address());
-        const auto until = std::chrono::steady_clock::now() + 3s;
-        while (c->ok() && !c->get_active() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(20ms);
-        return c;
-    }
-
     // The watcher with this delay on the bus, a client, and the saver
     // that the client's SetActive(true) started (its pid, or 0).
     pid_t set_active_on(const std::string& delay, std::unique_ptr<ScreenSaverClient>& c) {
@@ -37,8 +20,6 @@ protected:
         EXPECT_EQ(c->set_active(true), true);
         return wait_for_saver(1s);
     }
-
-    std::optional<SessionBus> m_bus;
 };
 
 TEST_F(WatchOnBus, AnInhibitKeepsTheSaverAwayUntilItEnds) {
@@ -88,7 +69,7 @@ TEST_F(WatchOnBus, TwoInhibitsHoldUntilBothHaveEnded) {
     EXPECT_GT(wait_for_saver(4s), 0) << "no saver once both inhibits had ended: " << watch_errors();
 }
 
-TEST_F(WatchOnBus, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
+TEST_F(WatchSetActive, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
     std::unique_ptr<ScreenSaverClient> c;
     const pid_t saver = set_active_on("2", c);
     ASSERT_GT(saver, 0);
@@ -110,7 +91,7 @@ TEST_F(WatchOnBus, SetActiveStartsTheSaverAndEndsAnUnprotectedOne) {
 }
 
 // A protected saver is not ended from the bus: the lock stays.
-TEST_F(WatchOnBus, SetActiveFalseLeavesAProtectedSaverRunning) {
+TEST_F(WatchSetActive, SetActiveFalseLeavesAProtectedSaverRunning) {
     protect_fake_saver();
     std::unique_ptr<ScreenSaverClient> c;
     const pid_t saver = set_active_on("600", c);

@@ -96,6 +96,36 @@ std::optional<bool> ScreenSaverClient::set_active(bool wanted) {
     return ok ? std::optional(done != 0) : std::nullopt;
 }
 
+std::optional<std::string> ScreenSaverClient::lock() {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const int r = sd_bus_call_method(m_bus, SERVICE, PATH, SERVICE, "Lock", &error, nullptr, "");
+    std::optional<std::string> why;
+    if (r < 0) why = error.message ? error.message : "failed";
+    sd_bus_error_free(&error);
+    return why;
+}
+
+namespace {
+
+std::optional<uint32_t> number_of(sd_bus* bus, const char* method) {
+    sd_bus_message* reply = nullptr;
+    uint32_t n = 0;
+    const bool ok = sd_bus_call_method(bus, SERVICE, PATH, SERVICE, method, nullptr, &reply, "") >= 0 &&
+                    sd_bus_message_read(reply, "u", &n) > 0;
+    sd_bus_message_unref(reply);
+    return ok ? std::optional(n) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ScreenSaverClient::active_time() {
+    return number_of(m_bus, "GetActiveTime");
+}
+
+std::optional<uint32_t> ScreenSaverClient::session_idle_time() {
+    return number_of(m_bus, "GetSessionIdleTime");
+}
+
 void WatchOnXvfb::SetUp() {
     SaverOnXvfb::SetUp();
     m_extra_env["FAKE_SAVER_LOG"] = (m_dir.path() / "fake-saver.log").string();
@@ -166,6 +196,8 @@ void WatchOnXvfb::start_watch(const std::string& bus) {
     Environment env = saver_environment(m_dir, m_screen->name());
     env.erase("DBUS_SESSION_BUS_ADDRESS");
     if (!bus.empty()) env["DBUS_SESSION_BUS_ADDRESS"] = bus;
+    env["DBUS_SYSTEM_BUS_ADDRESS"] =
+        m_system_bus.empty() ? "unix:path=" + (m_dir.path() / "no-system-bus").string() : m_system_bus;
     for (const auto& [name, value] : m_extra_env) env[name] = value;
     m_started = std::chrono::steady_clock::now();
     m_saver.emplace(std::vector<std::string>{BRIVEL_DESKTOP, "watch"}, env, (m_dir.path() / "stdout").string(),
@@ -212,6 +244,22 @@ bool WatchOnXvfb::no_saver_for(std::chrono::milliseconds span) {
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+void WatchOnBus::SetUp() {
+    WatchOnXvfb::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (find_program("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed (setup installs it)";
+    m_bus.emplace(m_dir.path());
+    ASSERT_FALSE(m_bus->address().empty()) << "the session bus did not start";
+}
+
+std::unique_ptr<ScreenSaverClient> WatchOnBus::client() {
+    auto c = std::make_unique<ScreenSaverClient>(m_bus->address());
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (c->ok() && !c->get_active() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    return c;
 }
 
 void WatchOnXvfb::xset(const std::vector<std::string>& args) {

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,10 @@ public:
     bool uninhibit(uint32_t cookie);
     std::optional<bool> get_active();
     std::optional<bool> set_active(bool active);
+    // Lock(): empty when it succeeded, else the error's message.
+    std::optional<std::string> lock();
+    std::optional<uint32_t> active_time();
+    std::optional<uint32_t> session_idle_time();
 
 private:
     sd_bus* m_bus = nullptr;
@@ -104,9 +109,23 @@ protected:
 
     std::filesystem::path windows() const { return m_dir.path() / "windows"; }
 
+    // The system bus the watcher is given (DBUS_SYSTEM_BUS_ADDRESS); by
+    // default one that is not there, so that no test reaches the
+    // machine's own logind.
+    std::string m_system_bus;
     // A descriptor of the test's that start_watch() lets the watcher
     // inherit (-1: none).
     int m_watch_inherits = -1;
+};
+
+// The watcher's tests on a private session bus of their own.
+class WatchOnBus : public WatchOnXvfb {
+protected:
+    void SetUp() override;
+    // A client, once the watcher answers on the bus.
+    std::unique_ptr<ScreenSaverClient> client();
+
+    std::optional<SessionBus> m_bus;
 };
 
 }  // namespace e2e

@@ -13,6 +13,10 @@
 #     installed saver in system.ini;
 #   - the installed saver on the headless display, and on SDL (offscreen),
 #     which it loads from the package's library folder;
+#   - the saver's description for the xscreensaver daemon's settings app
+#     (share/xscreensaver/config/brivel.xml): well-formed, named after its
+#     program, switches that app takes, and its command, run by name from
+#     the PATH as the daemon runs it, is the installed saver (bin/brivel);
 #   - nothing written into the installed tree, and, the tree removed,
 #     nothing left but the user's files in HOME.
 set -euo pipefail
@@ -43,7 +47,8 @@ usr=$root/usr
 savers=$usr/lib/brivel/savers
 for f in bin/brivel-desktop bin/brivel-desktop-settings lib/brivel/savers/brivel lib/brivel/savers/brivel-blank lib/brivel/brivel-sdl-display.so \
   lib/brivel/savers/data/control.hlp share/man/man1/brivel.1 share/man/man1/brivel-desktop.1 \
-  share/applications/brivel-settings.desktop share/icons/hicolor/32x32/apps/brivel.png; do
+  share/applications/brivel-settings.desktop share/icons/hicolor/32x32/apps/brivel.png bin/brivel \
+  share/xscreensaver/config/brivel.xml; do
   [ -e "$usr/$f" ] || fail "the package holds no /usr/$f"
 done
 # Nothing outside /usr (a package file in /etc or /var would outlive the tree).
@@ -117,6 +122,27 @@ code=$?
 set -e
 [ $code -eq 124 ] || fail "brivel /s on SDL ended with $code: $(cat "$work/sdl.err")"
 if grep -q 'cannot load the SDL display' "$work/sdl.err"; then fail "$(cat "$work/sdl.err")"; fi
+
+# The description for the xscreensaver daemon: its settings app reads
+# config/NAME.xml for the program NAME, builds the command from the name
+# and the arguments of <command>, and refuses an argument that does not
+# begin with a hyphen.
+xml=$usr/share/xscreensaver/config/brivel.xml
+command -v xmllint >/dev/null || fail "xmllint is not installed (scripts/setup.sh installs libxml2-utils)"
+xmllint --noout "$xml" || fail "brivel.xml is not well-formed"
+name=$(xmllint --xpath 'string(/screensaver/@name)' "$xml")
+label=$(xmllint --xpath 'string(/screensaver/@_label)' "$xml")
+[ "$name" = brivel ] && [ "$label" = "Brivel Saver" ] || fail "brivel.xml names the program '$name', labelled '$label'"
+read -ra arguments <<<"$(xmllint --xpath '/screensaver/command/@arg' "$xml" | sed 's/ arg="\([^"]*\)"/\1 /g')"
+[ ${#arguments[@]} -gt 0 ] || fail "brivel.xml gives no arguments"
+for a in "${arguments[@]}"; do
+  case $a in -*) ;; *) fail "brivel.xml gives the argument '$a', which the settings app refuses" ;; esac
+done
+[ "$(readlink -f "$usr/bin/$name")" = "$(readlink -f "$savers/brivel")" ] || fail "bin/$name is not the installed saver"
+printf 'wait 3500\nsnapshot %s\nkey space\n' "$work/daemon.png" >"$work/daemon.txt"
+run BRIVEL_DISPLAY=headless BRIVEL_SCRIPT="$work/daemon.txt" "$name" "${arguments[@]}" ||
+  fail "$name ${arguments[*]} (headless, by name from the PATH) failed"
+[ -s "$work/daemon.png" ] || fail "$name ${arguments[*]} wrote no snapshot"
 
 after=$(cd "$root" && find . -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "the programs wrote into the installed tree: $(diff <(echo "$before") <(echo "$after"))"

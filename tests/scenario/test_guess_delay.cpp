@@ -6,6 +6,7 @@
 // alone for 30 seconds closes as Cancel would.
 #include "support/dumps.h"
 #include "support/exit_codes.h"
+#include "support/protected_saver.h"
 #include "support/scenario.h"
 
 #include "scrnsave.h"
@@ -21,13 +22,8 @@ using scenario::windows_of;
 
 namespace {
 
-std::string protected_ini() {
-    return "[Screen Saver.Brivel Saver]\nPWProtected=1\n\n[ScreenSaver]\nPassword=" +
-           scenario::stored_password("Secret") + "\n";
-}
-
-// With the prompt up: a wrong password, and the notice dismissed.
-const std::string WRONG = "type wrong\nkey Enter\nkey Enter\n";
+using scenario::protected_ini;
+const std::string& WRONG = scenario::WRONG_TRY;
 
 size_t prompts(const json& dump) {
     return windows_of(dump, "#32770").size();

@@ -87,6 +87,8 @@ pid_t Scenario::spawn(const std::vector<std::string>& args, const std::string& s
         const size_t eq = kv.find('=');
         if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
+    // The interface's scale of the environment would change every layout.
+    vars.erase("BRIVEL_SCALE");
     vars["BRIVEL_DISPLAY"] = "headless";
     vars["BRIVEL_SCREEN"] = screen;
     vars["BRIVEL_SCRIPT"] = script_path;

@@ -13,8 +13,9 @@
 //   With FAKE_SAVER_EXIT=N it exits with code N at once, before `ready`;
 //   with FAKE_SAVER_NO_READY set it draws but never says `ready`.
 //   FAKE_SAVER_LOG names a file to which it adds a line at its start,
-//   "start tries=T wait=W fds=0,1,2,... channel=C" (BRIVEL_LOCK_TRIES and
-//   BRIVEL_LOCK_WAIT as it got them, the descriptors it inherited), and
+//   "start tries=T wait=W protected=P fds=0,1,2,... channel=C"
+//   (BRIVEL_LOCK_TRIES, BRIVEL_LOCK_WAIT and BRIVEL_LOCK_PROTECTED as it got
+//   them, the descriptors it inherited), and
 //   "key K" and "button B X Y" for what it is sent.
 #include "kernel/lock_wire.h"
 
@@ -71,7 +72,8 @@ std::string open_descriptors() {
 
 int main() {
     log_line(std::string("start tries=") + env_or(rt::lock::TRIES_VARIABLE, "none") +
-             " wait=" + env_or(rt::lock::WAIT_VARIABLE, "none") + " fds=" + open_descriptors() +
+             " wait=" + env_or(rt::lock::WAIT_VARIABLE, "none") +
+             " protected=" + env_or(rt::lock::PROTECTED_VARIABLE, "none") + " fds=" + open_descriptors() +
              " channel=" + env_or(rt::lock::FD_VARIABLE, "none"));
     if (const char* code = std::getenv("FAKE_SAVER_EXIT")) return std::atoi(code);
     const char* fd_text = std::getenv(rt::lock::FD_VARIABLE);

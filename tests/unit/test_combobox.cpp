@@ -429,6 +429,48 @@ TEST_F(Combos, KeysMoveTheChoiceWhetherTheListIsDownOrNot) {
     EXPECT_TRUE(dropped(c));
 }
 
+// Every key that moves the choice, from nothing chosen, from each end and
+// from the middle, with the list up and down: clamped at the ends, with a
+// notification only for a change.
+TEST_F(Combos, EveryMoveKeyStopsAtTheEndsUpOrDown) {
+    std::vector<const char*> names;
+    std::vector<std::string> store;
+    for (int i = 0; i < 20; ++i) store.push_back("e" + std::to_string(i));
+    for (const std::string& n : store) names.push_back(n.c_str());
+    HWND c = combo(names);
+    SetFocus(c);
+    key(VK_F4);
+    const RECT cr = screen_rect(c);
+    const int rows = (120 - (cr.bottom - cr.top) - 2) / item_height(c);
+    key(VK_F4);
+    ASSERT_GT(rows, 2);
+    const int page = rows - 1;
+    const struct {
+        int from;
+        uint16_t vk;
+        int to;
+    } cases[] = {
+        {-1, VK_UP, 0},     {-1, VK_LEFT, 0},  {-1, VK_PRIOR, 0}, {-1, VK_NEXT, 0},  {-1, VK_HOME, 0},
+        {-1, VK_DOWN, 0},   {-1, VK_RIGHT, 0}, {-1, VK_END, 19},  {0, VK_UP, 0},     {0, VK_LEFT, 0},
+        {0, VK_PRIOR, 0},   {0, VK_HOME, 0},   {0, VK_RIGHT, 1},  {0, VK_NEXT, page}, {19, VK_DOWN, 19},
+        {19, VK_RIGHT, 19}, {19, VK_NEXT, 19}, {19, VK_END, 19},  {19, VK_LEFT, 18}, {19, VK_PRIOR, 19 - page},
+        {1, VK_PRIOR, 0},   {18, VK_NEXT, 19}, {page, VK_PRIOR, 0}, {19 - page, VK_NEXT, 19}, {7, VK_HOME, 0},
+    };
+    for (bool down : {false, true}) {
+        for (const auto& k : cases) {
+            SendMessage(c, CB_SETCURSEL, WPARAM(k.from), 0);
+            if (down) key(VK_F4);
+            m_notes.clear();
+            key(k.vk);
+            EXPECT_EQ(sel(c), k.to) << "from " << k.from << ", key " << k.vk << (down ? ", list down" : "");
+            EXPECT_EQ(count_code(CBN_SELCHANGE), k.to == k.from ? 0 : 1)
+                << "from " << k.from << ", key " << k.vk << (down ? ", list down" : "");
+            EXPECT_EQ(dropped(c), down);
+            if (down) key(VK_F4);
+        }
+    }
+}
+
 TEST_F(Combos, AltArrowsAndF4DropAndCloseEnterKeepsEscapePutsBack) {
     HWND c = combo({"One", "Two", "Three", "Four"});
     SendMessage(c, CB_SETCURSEL, 1, 0);

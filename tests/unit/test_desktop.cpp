@@ -551,13 +551,13 @@ TEST(Desktop, WrongCommandLinesGiveTheUsage) {
         EXPECT_EQ(
             o.err,
             "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | settings [DIR] | "
-            "watch | install | uninstall | --version | --help\n");
+            "watch | lock | install | uninstall | --version | --help\n");
     }
     const Output help = desktop({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out,
               "usage: brivel-desktop list [DIR] | info FILE | test NAME [DIR] | setup NAME [DIR] | settings [DIR] | "
-              "watch | install | uninstall | --version | --help\n");
+              "watch | lock | install | uninstall | --version | --help\n");
 }
 
 TEST(Desktop, AnUnknownSaverIsNotStarted) {

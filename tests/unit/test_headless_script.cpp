@@ -511,10 +511,12 @@ TEST(HeadlessDisplay, CountsWhatIsPresentedAndRecordsTheCursor) {
 
 // --- Made from the environment -------------------------------------------
 
-// Each test starts with neither variable set, and leaves them as it found them.
+// Each test starts with none of the variables set (the scale among them),
+// and leaves them as it found them.
 class HeadlessEnvironment : public ::testing::Test {
 protected:
-    test_support::ScopedEnvironment m_env{{"BRIVEL_SCREEN", nullptr}, {"BRIVEL_SCRIPT", nullptr}};
+    test_support::ScopedEnvironment m_env{
+        {"BRIVEL_SCREEN", nullptr}, {"BRIVEL_SCRIPT", nullptr}, {"BRIVEL_SCALE", nullptr}};
 };
 
 TEST_F(HeadlessEnvironment, ScreenSizeAndScriptFile) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -43,6 +45,57 @@ TEST(HookChain, CallsNewestFirstAndPassesOnToTheHookAfterTheRunningOne) {
 
     EXPECT_EQ(chain.call_next(0, 0, &msg), 0u) << "no hook runs: there is no next one";
     g_chain = nullptr;
+}
+
+// Hooks that change the chain while it runs: each notes its letter, does
+// what the test set for it, then passes the message on.
+HOOKPROC g_remove_when_called[128] = {};
+HOOKPROC g_add_when_called[128] = {};
+
+template <char LETTER>
+DWORD CALLBACK changing(int code, WPARAM wParam, LPMSG msg) {
+    g_calls += LETTER;
+    if (HOOKPROC gone = g_remove_when_called[int(LETTER)]) g_chain->remove(gone);
+    if (HOOKPROC added = g_add_when_called[int(LETTER)]) g_chain->add(added);
+    return g_chain->call_next(code, wParam, msg);
+}
+
+TEST(HookChain, AHookRemovedOrAddedWhileTheChainRunsLeavesTheRestInOrder) {
+    const HOOKPROC a = changing<'a'>, b = changing<'b'>, c = changing<'c'>, d = changing<'d'>;
+    const struct {
+        const char* what;
+        char who;       // the hook that changes the chain
+        HOOKPROC gone;  // what it removes
+        HOOKPROC added; // what it adds
+        const char* first;   // the calls of the pass in which it changes
+        const char* second;  // and of the next pass
+    } cases[] = {
+        {"the running hook removes itself", 'c', c, nullptr, "cba", "ba"},
+        {"a hook removes itself from the middle", 'b', b, nullptr, "cba", "ca"},
+        {"a hook removes the one before it", 'b', c, nullptr, "cba", "ba"},
+        {"a hook removes the one after it", 'b', a, nullptr, "cb", "cb"},
+        {"a hook adds one in front", 'b', nullptr, d, "cba", "dcba"},
+        {"the last hook removes the first", 'a', c, nullptr, "cba", "ba"},
+    };
+    for (const auto& t : cases) {
+        rt::HookChain chain;
+        g_chain = &chain;
+        for (HOOKPROC h : {a, b, c}) chain.add(h);
+        std::fill(std::begin(g_remove_when_called), std::end(g_remove_when_called), nullptr);
+        std::fill(std::begin(g_add_when_called), std::end(g_add_when_called), nullptr);
+        g_remove_when_called[int(t.who)] = t.gone;
+        g_add_when_called[int(t.who)] = t.added;
+        MSG msg{};
+        g_calls.clear();
+        chain.call(0, 0, &msg);
+        EXPECT_EQ(g_calls, t.first) << t.what;
+        g_remove_when_called[int(t.who)] = nullptr;
+        g_add_when_called[int(t.who)] = nullptr;
+        g_calls.clear();
+        chain.call(0, 0, &msg);
+        EXPECT_EQ(g_calls, t.second) << t.what << ", the pass after";
+        g_chain = nullptr;
+    }
 }
 
 }  // namespace

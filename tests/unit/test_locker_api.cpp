@@ -1,4 +1,4 @@
-// ReportToLocker and GetLockerGuesses in process. The channel is read from
+// ReportToLocker, GetLockerGuesses and LockerRequiresPassword in process. The channel is read from
 // the environment once a process, so each case runs in a process of its
 // own (a death test in the style that starts the test program afresh).
 #include <windows.h>
@@ -29,11 +29,14 @@ const char* with_a_locker() {
     ::setenv(rt::lock::FD_VARIABLE, std::to_string(fds[1]).c_str(), 1);
     ::setenv(rt::lock::TRIES_VARIABLE, "3", 1);
     ::setenv(rt::lock::WAIT_VARIABLE, "7000", 1);
+    ::setenv(rt::lock::PROTECTED_VARIABLE, "1", 1);
 
     DWORD wait = 0;
+    if (!LockerRequiresPassword()) return "the locker's demand for the password";
     if (GetLockerGuesses(&wait) != 3) return "the count of wrong guesses";
     if (wait != 7000) return "the wait";
-    for (const char* name : {rt::lock::FD_VARIABLE, rt::lock::TRIES_VARIABLE, rt::lock::WAIT_VARIABLE})
+    for (const char* name :
+         {rt::lock::FD_VARIABLE, rt::lock::TRIES_VARIABLE, rt::lock::WAIT_VARIABLE, rt::lock::PROTECTED_VARIABLE})
         if (std::getenv(name)) return "a variable stayed in the environment";
     if (!(::fcntl(fds[1], F_GETFD) & FD_CLOEXEC)) return "the socket is not closed on exec";
 
@@ -55,6 +58,22 @@ const char* with_a_locker() {
     return nullptr;
 }
 
+// Only a locker can demand the password: the variable alone, with no
+// channel, demands nothing, and a channel without it demands nothing.
+const char* demand_needs_a_locker(bool with_channel) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return "socketpair";
+    if (with_channel) {
+        ::setenv(rt::lock::FD_VARIABLE, std::to_string(fds[1]).c_str(), 1);
+        ::unsetenv(rt::lock::PROTECTED_VARIABLE);
+    } else {
+        ::unsetenv(rt::lock::FD_VARIABLE);
+        ::setenv(rt::lock::PROTECTED_VARIABLE, "1", 1);
+    }
+    if (LockerRequiresPassword()) return "the password was required";
+    return nullptr;
+}
+
 const char* without_a_locker() {
     ::unsetenv(rt::lock::FD_VARIABLE);
     DWORD wait = 123;
@@ -73,4 +92,12 @@ TEST(LockerApiDeathTest, TakesTheChannelFromTheEnvironmentAndReportsOverIt) {
 TEST(LockerApiDeathTest, WithoutALockerReportsNothingAndGivesNoGuesses) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(end_with(without_a_locker()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(LockerApiDeathTest, OnlyALockerThatSaysSoRequiresThePassword) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool with_channel : {true, false}) {
+        SCOPED_TRACE(with_channel ? "a channel, no demand" : "a demand, no channel");
+        EXPECT_EXIT(end_with(demand_needs_a_locker(with_channel)), ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -55,6 +55,8 @@ void PrintTo(Made m, std::ostream* os) {
 class MoveOutline : public RuntimeTest, public ::testing::WithParamInterface<Made> {
 protected:
     MoveOutline() : RuntimeTest(640, 480) {
+        // The last test's window may share its handle with a window made here.
+        g_moved = 0;
         g_moves.clear();
         g_on_watch = nullptr;
         WNDCLASS wc{};
@@ -251,6 +253,32 @@ TEST_P(MoveOutline, EnterEndsAKeyboardMoveWithOneMove) {
     EXPECT_EQ(rect_of(m_hwnd), m_start.offset(-8, -16));
     EXPECT_EQ(g_moves.size(), 1u);
     EXPECT_EQ(differences(screen(), composed_afresh()), 0) << "the outline left a trace";
+}
+
+// A drag along one axis only moves the window along that axis; a drag back
+// to where it started moves nothing.
+TEST_P(MoveOutline, ADragAlongOneAxisMovesTheWindowAlongItAndOneBackMovesNothing) {
+    ASSERT_TRUE(m_hwnd);
+    const struct {
+        const char* what;
+        int dx, dy;
+    } drags[] = {{"down only", 0, 37}, {"left only", -23, 0}, {"there and back", 0, 0}};
+    rt::Rect at = m_start;
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.what);
+        g_moves.clear();
+        const int x0 = at.left + 60, y0 = at.top + 8;
+        press_caption_at(x0, y0);
+        // Each step of the way along one axis: right, to the end's x, to its y.
+        move(x0 + 15, y0);
+        move(x0 + drag.dx, y0);
+        move(x0 + drag.dx, y0 + drag.dy);
+        button(Kind::button_up);
+        pump();
+        at = at.offset(drag.dx, drag.dy);
+        EXPECT_EQ(rect_of(m_hwnd), at);
+        EXPECT_EQ(g_moves.size(), drag.dx || drag.dy ? 1u : 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, MoveOutline, ::testing::Values(Made::dialog, Made::window),

@@ -81,6 +81,32 @@ TEST_F(Timers, CallTheirProcedureInsteadOfTheWindow) {
     for (const MSG& seen : g_seen) EXPECT_NE(seen.message, WM_TIMER) << "the window got a tick meant for the procedure";
 }
 
+// A window that goes takes its timers and its posted messages with it, and
+// its children's; another window's stay.
+TEST_F(Timers, AWindowDestroyedTakesItsOwnAndItsChildrensTimersAndMessages) {
+    HWND keep = make_window(instance());
+    HWND parent = make_window(instance());
+    HWND child = CreateWindowEx(0, "TestWindow", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, HMENU(1), instance(),
+                                nullptr);
+    ASSERT_TRUE(keep && parent && child);
+    SetTimer(keep, 1, 300, nullptr);
+    SetTimer(parent, 1, 100, nullptr);
+    SetTimer(child, 2, 100, nullptr);
+    PostMessage(child, WM_USER, 7, 0);
+    PostMessage(keep, WM_USER, 8, 0);
+    DestroyWindow(parent);
+    EXPECT_EQ(runtime().user().timers().count(), 1u);
+    MSG m;
+    std::vector<WPARAM> posted;
+    while (PeekMessage(&m, 0, WM_USER, WM_USER, PM_REMOVE)) posted.push_back(m.wParam);
+    EXPECT_EQ(posted, std::vector<WPARAM>{8}) << "a message posted to the child that went is still queued";
+    while (g_seen.empty() && GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].message, UINT(WM_TIMER));
+    EXPECT_EQ(g_seen[0].hwnd, keep);
+    EXPECT_EQ(g_seen[0].time, 300u) << "a timer of a window that went ticked first";
+}
+
 class Queue : public RuntimeTest {};
 
 TEST_F(Queue, PostedMessagesComeBeforeInputAndCharactersFollowTheirKey) {

@@ -173,7 +173,7 @@ class Channel : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0, m_fds), 0);
-        m_channel = std::make_unique<LockChannel>(m_fds[0], 0, 0);
+        m_channel = std::make_unique<LockChannel>(m_fds[0], 0, 0, false);
     }
     void TearDown() override {
         close(m_fds[0]);

@@ -4,6 +4,7 @@
 
 #include "display/monitors.h"
 #include "display/screen_size.h"
+#include "display/ui_scale.h"
 #include "gdi/png.h"
 #include "kernel/echo.h"
 #include "kernel/environment.h"
@@ -168,12 +169,17 @@ Result<script::Reader> script_from_environment() {
 
 }  // namespace
 
-std::unique_ptr<Display> open_headless_display() {
+std::unique_ptr<Display> open_headless_display(bool saver) {
     Result<std::vector<Rect>> monitors = monitors_from_environment();
     if (!monitors) {
         say(monitors.why());
         return nullptr;
     }
+    if (const int scale = saver ? 1 : ui_scale_setting().value_or(1); scale > 1)
+        for (Rect& m : *monitors) {
+            m = Rect{m.left / scale, m.top / scale, m.right / scale, m.bottom / scale};
+            if (m.empty()) m = Rect{m.left, m.top, m.left + 1, m.top + 1};
+        }
     Result<script::Reader> script = script_from_environment();
     if (!script) {
         say(script.why());

@@ -84,8 +84,12 @@ private:
 
 // BRIVEL_SCREEN (default 640x480) and BRIVEL_SCRIPT (a file, or "-" for
 // standard input) configure the headless display. Null, after one line on
-// stderr, when they are wrong.
-std::unique_ptr<Display> open_headless_display();
+// stderr, when they are wrong. The interface's scale is 1 here unless
+// BRIVEL_SCALE sets it (display/ui_scale.h), for a program that is not the
+// display's `saver`: the runtime's screen is then the monitors' pixels over
+// it, and the dumps and snapshots stay in the runtime's pixels, as a real
+// display's program sees them.
+std::unique_ptr<Display> open_headless_display(bool saver = false);
 // A headless display of the given size reading its script from `script`:
 // for tests that drive the runtime in process.
 std::unique_ptr<Display> make_headless_display(int width, int height, std::string script);

@@ -45,7 +45,10 @@ bool CoveringSession::open() {
 Rect CoveringSession::pointer_bounds(const Rect& screen) const {
     // While the cover is up, every monitor of the X screen, as the screen's
     // coordinates run on over them.
-    if (m_window && guarded() && !m_cover.empty()) return m_cover.offset(-desktop().x, -desktop().y);
+    if (m_window && guarded() && !m_cover.empty()) {
+        const Rect c = m_cover.offset(-desktop().x, -desktop().y);
+        return {unscaled(c.left), unscaled(c.top), unscaled(c.right), unscaled(c.bottom)};
+    }
     return screen;
 }
 

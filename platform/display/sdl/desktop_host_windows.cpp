@@ -24,7 +24,7 @@ std::optional<std::string> DesktopWindowsSession::host_window(uint16_t window, u
     end_host_window(key);
     // Black until the other program draws; it gets no input of its own, which
     // stays the program's.
-    const unsigned long made = x11_make_host_window(*x, area);
+    const unsigned long made = x11_make_host_window(*x, area.times(scale()));
     if (!made) return std::nullopt;
     n->hosted[key] = made;
     return x11_window_id(made);

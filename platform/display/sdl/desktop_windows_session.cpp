@@ -15,7 +15,13 @@
 // A window that moves changes what the mouse positions in it mean: events
 // that were already on their way (the window system reports them relative
 // to the window) still count from where the window was.
+//
+// At the interface's scale N each window is N times its size on the
+// desktop, at N times its place, its pixels shown as N by N blocks, and a
+// mouse position in it is N times the runtime's.
 #include "display/sdl/desktop_windows_session.h"
+
+#include "display/sdl/block_blit.h"
 
 #include "kernel/codepage.h"
 #include "kernel/say.h"
@@ -149,12 +155,13 @@ std::optional<DesktopWindowsSession::Native> DesktopWindowsSession::make_native(
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const std::string title = cp1252_to_utf8(t.title);
     Native n;
-    const int x = desktop().x + t.rect.left, y = desktop().y + t.rect.top;
-    n.window.reset(SDL_CreateWindow(title.c_str(), x, y, t.rect.width(), t.rect.height(), flags));
+    const int x = desktop().x + t.rect.left * scale(), y = desktop().y + t.rect.top * scale();
+    const int w = t.rect.width() * scale(), h = t.rect.height() * scale();
+    n.window.reset(SDL_CreateWindow(title.c_str(), x, y, w, h, flags));
     // A window system that has no popup menus or windows on top of others
     // still has plain windows.
     if (!n.window && (flags & (SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP)))
-        n.window.reset(SDL_CreateWindow(title.c_str(), x, y, t.rect.width(), t.rect.height(),
+        n.window.reset(SDL_CreateWindow(title.c_str(), x, y, w, h,
                                         flags & ~Uint32(SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP)));
     if (!n.window) {
         say(std::string("cannot open a window: ") + SDL_GetError());
@@ -179,10 +186,10 @@ std::optional<DesktopWindowsSession::Native> DesktopWindowsSession::make_native(
 
 void DesktopWindowsSession::place(Native& n, const TopWindow& t) {
     const bool resized = t.rect.width() != n.rect.width() || t.rect.height() != n.rect.height();
-    if (resized) SDL_SetWindowSize(n.window.get(), t.rect.width(), t.rect.height());
+    if (resized) SDL_SetWindowSize(n.window.get(), t.rect.width() * scale(), t.rect.height() * scale());
     if (t.rect.left != n.rect.left || t.rect.top != n.rect.top) {
         const Point was{n.rect.left, n.rect.top};
-        SDL_SetWindowPosition(n.window.get(), desktop().x + t.rect.left, desktop().y + t.rect.top);
+        SDL_SetWindowPosition(n.window.get(), desktop().x + t.rect.left * scale(), desktop().y + t.rect.top * scale());
         // The move has been carried out (SDL waits for it): every mouse
         // event of this window that reached the program by now was meant
         // for the old place.
@@ -223,11 +230,8 @@ void DesktopWindowsSession::show_pixels(Native& n, const TopWindow& t, std::span
     const bool all = rects.empty();
     m_rects.clear();
     for (size_t i = 0; i < (all ? 1 : rects.size()); ++i) {
-        const Rect a = (all ? whole : rects[i]).intersect(whole);
-        if (a.empty()) continue;
-        SDL_Rect from{a.left, a.top, a.width(), a.height()};
-        SDL_Rect to = from;
-        if (SDL_BlitSurface(source.get(), &from, target, &to) == 0 && to.w > 0 && to.h > 0) m_rects.push_back(to);
+        SDL_Rect to;
+        if (blit_in_blocks(*t.pixels, source.get(), all ? whole : rects[i], target, scale(), to)) m_rects.push_back(to);
     }
     if (m_rects.empty()) return;
     const int failed =
@@ -281,7 +285,7 @@ std::optional<Point> DesktopWindowsSession::to_screen(Uint32 sdl_id, int x, int 
         origin = n->stale.front().origin;
         if (--n->stale.front().events == 0) n->stale.pop_front();
     }
-    return Point{origin.x + x, origin.y + y};
+    return Point{origin.x + unscaled(x), origin.y + unscaled(y)};
 }
 
 void DesktopWindowsSession::desktop_window_event(DisplayHost& host, const SDL_WindowEvent& event) {
@@ -291,7 +295,8 @@ void DesktopWindowsSession::desktop_window_event(DisplayHost& host, const SDL_Wi
         // A window that the desktop gave another size has lost its surface:
         // the runtime presents everything again.
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (event.data1 != n->rect.width() || event.data2 != n->rect.height()) host.invalidate_screen();
+            if (event.data1 != n->rect.width() * scale() || event.data2 != n->rect.height() * scale())
+                host.invalidate_screen();
             return;
         case SDL_WINDOWEVENT_EXPOSED:
             n->whole_due = true;

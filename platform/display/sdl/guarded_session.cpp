@@ -35,7 +35,19 @@ std::optional<uint64_t> GuardedSession::wake_at() const {
 }
 
 void GuardedSession::receive(std::vector<InputEvent>& input) {
-    if (guarded()) m_guard->dispatch(input, now_ms());
+    if (!guarded()) return;
+    const size_t before = input.size();
+    m_guard->dispatch(input, now_ms());
+    // The guard reports the pointer in the desktop's pixels.
+    if (scale() == 1) return;
+    for (size_t i = before; i < input.size(); ++i) {
+        InputEvent& in = input[i];
+        if (in.kind == InputEvent::Kind::mouse_move || in.kind == InputEvent::Kind::pointer_placed ||
+            in.kind == InputEvent::Kind::button_down || in.kind == InputEvent::Kind::button_up) {
+            in.x = unscaled(in.x);
+            in.y = unscaled(in.y);
+        }
+    }
 }
 
 }  // namespace rt

@@ -1,5 +1,7 @@
 #include "display/sdl/screen_surface.h"
 
+#include "display/sdl/block_blit.h"
+
 #include <algorithm>
 
 namespace rt {
@@ -28,7 +30,7 @@ void ScreenSurface::release() {
 }
 
 bool ScreenSurface::view_surface() {
-    SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
+    SDL_Surface* surface = m_window && m_scale == 1 ? SDL_GetWindowSurface(m_window) : nullptr;
     if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return false;
     if (surface == m_surface && surface->w == m_surface_size.x && surface->h == m_surface_size.y) return true;
     // A new surface holds nothing yet; where it is larger than the screen
@@ -55,13 +57,7 @@ void ScreenSurface::size_changed(DisplayHost& host) {
 }
 
 bool ScreenSurface::copy_to_surface(const Rect& r, SDL_Surface* target, SDL_Rect& covered) {
-    const Rect a = r.intersect(m_screen.bounds());
-    if (a.empty()) return false;
-    SDL_Rect from{a.left, a.top, a.width(), a.height()};
-    covered = from;
-    // SDL clips the copy to the surface and leaves the clipped rectangle in
-    // `covered`.
-    return SDL_BlitSurface(m_source.get(), &from, target, &covered) == 0 && covered.w > 0 && covered.h > 0;
+    return blit_in_blocks(m_screen, m_source.get(), r, target, m_scale, covered);
 }
 
 bool ScreenSurface::update(std::vector<SDL_Rect>& rects) {
@@ -119,7 +115,7 @@ bool ScreenSurface::present_whole() {
     SDL_Rect covered;
     // Where the window is larger than the canvas (a screen that grew while
     // it was covered), it is black.
-    if (target->w != m_screen.width() || target->h != m_screen.height())
+    if (target->w != m_screen.width() * m_scale || target->h != m_screen.height() * m_scale)
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     copy_to_surface(m_screen.bounds(), target, covered);
     forget_exposes_so_far();

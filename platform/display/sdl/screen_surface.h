@@ -16,6 +16,10 @@
 // the window surface and is shown whole again without the runtime
 // redrawing. release() (or the end of this object) gives the canvas up
 // before the window goes.
+//
+// At an interface's scale above 1 (display/ui_scale.h) the canvas is
+// always its own, and a present copies its rectangles as blocks of that
+// many pixels a side.
 #pragma once
 
 #include "display/display.h"
@@ -30,8 +34,9 @@ namespace rt {
 
 class ScreenSurface {
 public:
-    // A screen of `width` by `height`, not yet on a window.
-    ScreenSurface(int width, int height) : m_width(width), m_height(height) {}
+    // A screen of `width` by `height`, not yet on a window, shown `scale`
+    // times as large.
+    ScreenSurface(int width, int height, int scale = 1) : m_width(width), m_height(height), m_scale(scale) {}
     ScreenSurface(const ScreenSurface&) = delete;
     ScreenSurface& operator=(const ScreenSurface&) = delete;
 
@@ -74,6 +79,7 @@ private:
 
     int m_width;
     int m_height;
+    int m_scale;
     SDL_Window* m_window = nullptr;
     Canvas m_screen;
     std::unique_ptr<SDL_Surface, SurfaceDeleter> m_source;  // the canvas seen as an SDL surface

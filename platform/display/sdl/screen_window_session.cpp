@@ -37,7 +37,7 @@ void ScreenWindowSession::hold(SDL_Window* window) {
 
 void ScreenWindowSession::warp(Point p) {
     if (m_window)
-        SDL_WarpMouseInWindow(m_window.get(), p.x, p.y);
+        SDL_WarpMouseInWindow(m_window.get(), p.x * scale(), p.y * scale());
     else
         Session::warp(p);
 }

@@ -30,7 +30,9 @@ protected:
     // `covers`: the window covers the X screen, which the guard keeps it
     // over (see X11Guard::guard).
     ScreenWindowSession(const SessionContext& context, X11Guard* guard, bool covers)
-        : GuardedSession(context, guard), m_surface(context.desktop.w, context.desktop.h), m_covers(covers) {}
+        : GuardedSession(context, guard),
+          m_surface(context.desktop.w / context.scale, context.desktop.h / context.scale, context.scale),
+          m_covers(covers) {}
     // Holds the keyboard and the pointer for the window while they are
     // wanted and it is there; lets go of them otherwise.
     void update_grab();

@@ -4,6 +4,7 @@
 #include "display/sdl/sdl_display.h"
 
 #include "display/screen_size.h"
+#include "display/ui_scale.h"
 #include "display/sdl/covering_session.h"
 #include "display/sdl/desktop_windows_session.h"
 #include "display/sdl/embedded_session.h"
@@ -67,10 +68,11 @@ Result<Screen> host_screen(const std::string& host, X11Guard* x11) {
     return s;
 }
 
-Result<Screen> window_screen(const ScreenSize& size) {
+// The window of BRIVEL_SCREEN's size, `scale` times as large on the desktop.
+Result<Screen> window_screen(const ScreenSize& size, int scale) {
     Screen s;
-    s.desktop.w = size.width;
-    s.desktop.h = size.height;
+    s.desktop.w = size.width * scale;
+    s.desktop.h = size.height * scale;
     s.window.reset(
         SDL_CreateWindow("brivel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.desktop.w, s.desktop.h, 0));
     if (!s.window) return fail(no_display(SDL_GetError()));
@@ -114,11 +116,11 @@ void set_hints() {
 
 }  // namespace
 
-std::unique_ptr<Display> open_sdl_display() {
-    return SdlDisplay::open();
+std::unique_ptr<Display> open_sdl_display(bool saver) {
+    return SdlDisplay::open(saver);
 }
 
-std::unique_ptr<SdlDisplay> SdlDisplay::open() {
+std::unique_ptr<SdlDisplay> SdlDisplay::open(bool saver) {
     std::optional<ScreenSize> windowed;
     if (const std::optional<std::string> s = environment::value(environment::SCREEN)) {
         windowed = parse_screen_size(*s);
@@ -163,8 +165,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
         SDL_Quit();
         return nullptr;
     }
+    // A saver, and whatever draws in another program's window, draws at
+    // the desktop's own pixels; the rest at the interface's scale.
+    int scale = 1;
+    if (!saver && !host) scale = ui_scale([&] { return x11 ? x11_density() : DensitySources{}; });
     Result<Screen> screen = host       ? host_screen(*host, x11.get())
-                            : windowed ? window_screen(*windowed)
+                            : windowed ? window_screen(*windowed, scale)
                                        : desktop_screen();
     if (!screen) {
         SDL_Quit();
@@ -172,8 +178,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
         return nullptr;
     }
 
-    auto display =
-        std::make_unique<SdlDisplay>(Token{}, screen->desktop, display_name_of(driver ? driver : ""), std::move(x11));
+    auto display = std::make_unique<SdlDisplay>(Token{}, screen->desktop, scale, display_name_of(driver ? driver : ""),
+                                                std::move(x11));
     Status started;
     if (host) {
         auto embedded =
@@ -197,8 +203,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open() {
     return display;
 }
 
-SdlDisplay::SdlDisplay(Token, const SDL_Rect& desktop, std::string name, std::unique_ptr<X11Guard> x11)
-    : m_desktop(desktop), m_name(std::move(name)), m_x11(std::move(x11)) {}
+SdlDisplay::SdlDisplay(Token, const SDL_Rect& desktop, int scale, std::string name, std::unique_ptr<X11Guard> x11)
+    : m_desktop(desktop), m_scale(std::max(scale, 1)), m_name(std::move(name)), m_x11(std::move(x11)) {}
 
 SdlDisplay::~SdlDisplay() {
     // The session lets go of its grabs and its windows before the
@@ -252,7 +258,7 @@ Point SdlDisplay::initial_cursor() {
     int gx = 0, gy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     const Point corner = m_session->corner();
-    return clamp_to_screen({gx - corner.x, gy - corner.y});
+    return clamp_to_screen({unscaled(gx - corner.x, m_scale), unscaled(gy - corner.y, m_scale)});
 }
 
 void SdlDisplay::set_cursor_visible(bool visible) {
@@ -313,7 +319,9 @@ bool SdlDisplay::activate_owned_elsewhere(uint16_t window) {
 std::optional<Point> SdlDisplay::foreign_owner_origin() {
     const std::optional<std::string> owner = environment::value(environment::OWNER_WINDOW);
     const std::optional<unsigned long> id = owner ? x11_parse_window_id(*owner) : std::nullopt;
-    return id ? x11_window_origin(*id) : std::nullopt;
+    const std::optional<Point> origin = id ? x11_window_origin(*id) : std::nullopt;
+    if (!origin) return std::nullopt;
+    return Point{origin->x / m_scale, origin->y / m_scale};
 }
 
 }  // namespace rt

@@ -36,7 +36,9 @@ class SdlDisplay final : public Display {
 public:
     // Brings up SDL's video and the session the environment asks for; null,
     // after one line on stderr, when there is no display to bring it up on.
-    static std::unique_ptr<SdlDisplay> open();
+    // A `saver` draws at the desktop's own pixels; any other program at the
+    // interface's scale (display/ui_scale.h).
+    static std::unique_ptr<SdlDisplay> open(bool saver);
 
 private:
     // Only open() makes a display.
@@ -45,13 +47,14 @@ private:
     };
 
 public:
-    // The screen at `desktop`, named `name`, with the display's own X
-    // connection where there is one; its session is open()'s to choose.
-    SdlDisplay(Token, const SDL_Rect& desktop, std::string name, std::unique_ptr<X11Guard> x11);
+    // The screen at `desktop` (the desktop's pixels) shown at `scale`,
+    // named `name`, with the display's own X connection where there is one;
+    // its session is open()'s to choose.
+    SdlDisplay(Token, const SDL_Rect& desktop, int scale, std::string name, std::unique_ptr<X11Guard> x11);
     ~SdlDisplay() override;
 
-    int width() const override { return m_desktop.w; }
-    int height() const override { return m_desktop.h; }
+    int width() const override { return m_desktop.w / m_scale; }
+    int height() const override { return m_desktop.h / m_scale; }
     Presentation arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) override;
     Canvas& screen() override;
     Rect pointer_bounds() const override;
@@ -77,7 +80,7 @@ public:
     std::optional<Point> foreign_owner_origin() override;
 
 private:
-    SessionContext context() { return SessionContext{m_desktop, m_focus, m_grab, m_capture}; }
+    SessionContext context() { return SessionContext{m_desktop, m_scale, m_focus, m_grab, m_capture}; }
 
     // Input (sdl_input.cpp): one SDL event, then everything queued behind it.
     void handle(DisplayHost& host, const SDL_Event& event);
@@ -105,6 +108,7 @@ private:
     Point clamp_to_screen(Point p) const;
 
     SDL_Rect m_desktop;               // the screen: the primary display's place and size
+    int m_scale = 1;                  // the interface's scale
     std::string m_name;               // display_name()
     std::unique_ptr<X11Guard> m_x11;  // the display's own X connection, on X11
     FocusState m_focus;
@@ -133,7 +137,8 @@ private:
 
 // The display on the desktop; BRIVEL_SCREEN=WxH asks for one window of that
 // size that stands for the whole screen, instead of the desktop itself.
-// Null, after one line on stderr, when no display can be opened.
-std::unique_ptr<Display> open_sdl_display();
+// Null, after one line on stderr, when no display can be opened. A `saver`
+// is never scaled (SdlDisplay::open).
+std::unique_ptr<Display> open_sdl_display(bool saver = false);
 
 }  // namespace rt

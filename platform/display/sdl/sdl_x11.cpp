@@ -6,6 +6,9 @@
 #include "x11/error_trap.h"
 #include "x11/foreign_window.h"
 #include "x11/owned_window.h"
+#include "x11/screen.h"
+
+#include <X11/Xlib.h>
 
 #include <SDL_syswm.h>
 
@@ -55,6 +58,22 @@ std::optional<Point> x11_window_origin(unsigned long window) {
     const std::optional<x11::Corner> corner = x11::root_position(connection->display(), window);
     if (!corner) return std::nullopt;
     return Point{corner->x, corner->y};
+}
+
+DensitySources x11_density() {
+    DensitySources d;
+    const std::unique_ptr<x11::Connection> connection = x11::Connection::open("");
+    if (!connection) return d;
+    // The resources as the server had them when the connection opened,
+    // which is now.
+    if (const char* resources = XResourceManagerString(connection->display())) d.font_dpi = xft_dpi(resources);
+    _XDisplay* x = connection->display();
+    const x11::Box monitor = x11::primary_monitor(x);
+    const x11::Millimetres mm = x11::primary_monitor_mm(x);
+    d.monitor = PhysicalSize{monitor.width, monitor.height, mm.width, mm.height};
+    const int s = DefaultScreen(x);
+    d.screen = PhysicalSize{DisplayWidth(x, s), DisplayHeight(x, s), DisplayWidthMM(x, s), DisplayHeightMM(x, s)};
+    return d;
 }
 
 bool x11_activate_owned(const X11Window& owner) {
@@ -151,6 +170,10 @@ bool x11_activate_owned(const X11Window&) {
 
 std::optional<Point> x11_window_origin(unsigned long) {
     return std::nullopt;
+}
+
+DensitySources x11_density() {
+    return {};
 }
 
 }  // namespace rt

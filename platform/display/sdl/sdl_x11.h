@@ -7,6 +7,7 @@
 #pragma once
 
 #include "display/display.h"
+#include "display/ui_scale.h"
 
 #include <SDL.h>
 
@@ -44,6 +45,10 @@ bool x11_set_owner(const X11Window& window, unsigned long owner);
 // Gives the activation to another program's window that `owner` owns (a
 // dialog of it); false when there is none.
 bool x11_activate_owned(const X11Window& owner);
+// What the X server says of the primary monitor's density (Xft.dpi, and
+// the monitor's size in pixels and millimetres), asked on a connection of
+// its own; nothing where there is no X server.
+DensitySources x11_density();
 // Where another program's window begins on the screen, asked on a
 // connection of its own (the program may have no window yet); nothing when
 // it is no window of the display.

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "display/display.h"
+#include "display/ui_scale.h"
 
 #include <SDL.h>
 
@@ -66,7 +67,11 @@ struct FocusState {
 
 // What every session sees of its display.
 struct SessionContext {
-    SDL_Rect desktop;  // the screen: the primary display's place and size
+    SDL_Rect desktop;  // the screen: the primary display's place and size, in the desktop's pixels
+    // The interface's scale (display/ui_scale.h): each pixel of the runtime
+    // is a `scale` by `scale` block on the desktop, whose screen is the
+    // desktop's size over `scale`; 1 for a saver.
+    int scale;
     FocusState& focus;
     const bool& grab;     // the program wants the keyboard and the pointer
     const bool& capture;  // a window of the program holds the mouse capture
@@ -110,7 +115,7 @@ public:
     // Whether the program shows, hides and moves the pointer (not so in
     // another program's window).
     virtual bool owns_pointer() const { return true; }
-    virtual void warp(Point p) { SDL_WarpMouseGlobal(desktop().x + p.x, desktop().y + p.y); }
+    virtual void warp(Point p) { SDL_WarpMouseGlobal(desktop().x + p.x * scale(), desktop().y + p.y * scale()); }
     // The program's wish for the keyboard and the pointer changed.
     virtual void hold_input() {}
     virtual void capture_mouse(bool capture) { (void)capture; }
@@ -130,10 +135,11 @@ public:
         (void)sdl_id;
         return WindowRole::none;
     }
-    // Where a mouse event at (x, y) in the window `sdl_id` lies on the
-    // screen (unclamped); empty for a window that is not ours.
+    // Where a mouse event at (x, y) in the window `sdl_id` (the desktop's
+    // pixels) lies on the screen (unclamped); empty for a window that is
+    // not ours.
     virtual std::optional<Point> to_screen(Uint32 sdl_id, int x, int y) {
-        if (role(sdl_id) == WindowRole::screen) return Point{x, y};
+        if (role(sdl_id) == WindowRole::screen) return Point{unscaled(x), unscaled(y)};
         return std::nullopt;
     }
     // Whether a movement right after the pointer entered the window `sdl_id`
@@ -174,6 +180,9 @@ public:
 protected:
     explicit Session(const SessionContext& context) : m_context(context) {}
     const SDL_Rect& desktop() const { return m_context.desktop; }
+    int scale() const { return m_context.scale; }
+    // A length or place of the desktop's pixels in the runtime's.
+    int unscaled(int v) const { return rt::unscaled(v, scale()); }
     FocusState& focus() const { return m_context.focus; }
     bool grab_wanted() const { return m_context.grab; }
     bool capture_held() const { return m_context.capture; }

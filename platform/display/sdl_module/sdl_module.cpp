@@ -2,6 +2,6 @@
 #include "display/display_module.h"
 #include "display/sdl/sdl_display.h"
 
-extern "C" [[gnu::visibility("default")]] rt::Display* brivel_open_display_module() {
-    return rt::open_sdl_display().release();
+extern "C" [[gnu::visibility("default")]] rt::Display* brivel_open_display_module(bool saver) {
+    return rt::open_sdl_display(saver).release();
 }

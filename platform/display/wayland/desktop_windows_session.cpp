@@ -77,11 +77,16 @@ std::unique_ptr<ToplevelSurface> DesktopWindowsSession::make(const TopWindow& wi
     if (!connection.wm_base()) return nullptr;
     WindowEvents& events = *this;
     ToplevelSurface* owner = find(window.owner);
-    if (window.popup && owner)
-        return std::make_unique<Popup>(connection, window, *owner, connection.bind_seat(), m_serial, events);
-    // A popup whose owner does not show stands on its own.
-    auto* parent = owner && !owner->popup() ? static_cast<Toplevel*>(owner)->role() : nullptr;
-    return std::make_unique<Toplevel>(connection, window, parent, events);
+    std::unique_ptr<ToplevelSurface> made;
+    if (window.popup && owner) {
+        made = std::make_unique<Popup>(connection, window, *owner, connection.bind_seat(), m_serial, events);
+    } else {
+        // A popup whose owner does not show stands on its own.
+        auto* parent = owner && !owner->popup() ? static_cast<Toplevel*>(owner)->role() : nullptr;
+        made = std::make_unique<Toplevel>(connection, window, parent, events);
+    }
+    made->set_scale_setting(context().scale_setting);
+    return made;
 }
 
 void DesktopWindowsSession::take_down(std::vector<std::unique_ptr<ToplevelSurface>>& gone) {

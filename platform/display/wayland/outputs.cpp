@@ -35,7 +35,8 @@ const wl_output_listener Output::OUTPUT_LISTENER = {
             self->m_output_done = true;
             self->described();
         },
-    .scale = [](void*, wl_output*, int32_t) {},
+    .scale = [](void* data, wl_output*,
+                int32_t factor) { static_cast<Output*>(data)->m_scale = factor > 1 ? factor : 1; },
     .name = [](void* data, wl_output*, const char* name) { static_cast<Output*>(data)->m_name = name; },
     .description = [](void*, wl_output*, const char*) {},
 };

@@ -36,6 +36,9 @@ public:
     const std::string& name() const { return m_name; }
     // Its place and size in the compositor's layout.
     Rect rect() const { return m_rect; }
+    // How many of its pixels a unit of the layout takes on a side
+    // (wl_output.scale; 1 where it says none).
+    int scale() const { return m_scale; }
     bool ready() const { return m_ready; }
 
     // Called once when the output becomes ready, and again whenever its
@@ -54,6 +57,7 @@ private:
     Rect m_rect;
     Point m_mode;              // the current mode's size in pixels
     Point m_geometry;          // wl_output's position
+    int m_scale = 1;
     bool m_have_logical = false;  // xdg-output gave the place and size
     bool m_output_done = false;
     bool m_xdg_done = false;

@@ -45,6 +45,9 @@ struct SessionContext {
     const OutputLayout& layout;
     // The output that shows the screen (the first), by its global's name.
     uint32_t screen_output;
+    // BRIVEL_SCALE's factor for the top-level windows, when it is set
+    // (display/ui_scale.h); otherwise their outputs' scale.
+    std::optional<int> scale_setting;
 };
 
 class Session : public WindowsForOthers {

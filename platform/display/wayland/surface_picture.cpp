@@ -51,6 +51,15 @@ void copy_onto_black(Canvas& target, const Canvas& source, const Rect& r) {
 
 }  // namespace
 
+void SurfacePicture::set_scale(int scale) {
+    if (scale < 1 || scale == m_scale) return;
+    m_scale = scale;
+    m_scale_due = true;
+    const int width = m_width, height = m_height;
+    m_width = m_height = -1;
+    resize(width, height);
+}
+
 void SurfacePicture::resize(int width, int height) {
     if (width == m_width && height == m_height) return;
     m_width = width;
@@ -88,31 +97,38 @@ Result<bool> SurfacePicture::show(const Canvas* source, std::span<const Rect> di
     if (!slot) return false;
     bool black = false;  // the buffer holds nothing but black
     if (!slot->buffer) {
-        Result<std::unique_ptr<ShmBuffer>> made = ShmBuffer::create(m_shm, m_width, m_height);
+        Result<std::unique_ptr<ShmBuffer>> made = ShmBuffer::create(m_shm, m_width * m_scale, m_height * m_scale);
         if (!made) return fail(made.why());
         slot->buffer = std::move(*made);
         black = true;
     }
     Canvas& target = slot->buffer->canvas();
-    const Rect all{0, 0, m_width, m_height};
+    const Rect all = target.bounds();
     for (const Rect& r : slot->stale) {
         if (source) {
             const Rect from = r.intersect(source->bounds());
             if (from.empty()) continue;
             // What lies beyond the source stays black.
-            if (black) {
+            if (m_scale > 1) {
+                target.copy_in_blocks(*source, from, m_scale);
+            } else if (black) {
                 if (!source->untouched_black()) copy_onto_black(target, *source, from);
             } else {
                 target.copy_from(*source, {from.left, from.top}, {from.left, from.top}, from.width(), from.height(),
                                  all);
             }
         } else if (!black) {
-            target.fill(r, 0, all);
+            target.fill(r.times(m_scale), 0, all);
         }
     }
     slot->stale.clear();
+    if (m_scale_due) wl_surface_set_buffer_scale(m_surface, m_scale);
+    m_scale_due = false;
     wl_surface_attach(m_surface, slot->buffer->wl(), 0, 0);
-    for (const Rect& r : m_damage) wl_surface_damage_buffer(m_surface, r.left, r.top, r.width(), r.height());
+    for (const Rect& r : m_damage) {
+        const Rect b = r.times(m_scale);
+        wl_surface_damage_buffer(m_surface, b.left, b.top, b.width(), b.height());
+    }
     m_damage.clear();
     wl_surface_commit(m_surface);
     slot->buffer->hand_over();

@@ -13,6 +13,12 @@
 // compositor has wp_viewporter a black picture (an output beside the
 // screen's) is one pixel that it scales, never written, so that neither
 // side holds a buffer of the output's size for it.
+//
+// At a buffer scale N above 1 (a top-level window at the interface's
+// scale, display/ui_scale.h) the picture keeps its size in surface
+// coordinates, and its buffers are N times as large, each pixel of the
+// source an N by N block in them (wl_surface.set_buffer_scale): the
+// compositor shows them pixel for pixel on an output of that scale.
 #pragma once
 
 #include "display/wayland/shm_buffer.h"
@@ -38,6 +44,9 @@ public:
     void resize(int width, int height);
     int width() const { return m_width; }
     int height() const { return m_height; }
+    // The buffers' scale; a new one makes them anew, as a new size does.
+    void set_scale(int scale);
+    int scale() const { return m_scale; }
 
     // Shows `dirty` (picture coordinates) of `source`, the picture's
     // pixels from its top-left corner (null: black), and what changed
@@ -70,6 +79,8 @@ private:
     Viewport m_viewport;
     int m_width = 0;
     int m_height = 0;
+    int m_scale = 1;
+    bool m_scale_due = false;  // the surface is still to be told the scale
     std::array<Slot, 2> m_slots;
     std::vector<Rect> m_damage;  // areas changed since the last commit
     bool m_due = false;

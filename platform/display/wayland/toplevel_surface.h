@@ -11,6 +11,12 @@
 //
 // What the compositor asks of a window (to close it, a popup dismissed) is
 // told to the session through WindowEvents, from inside the dispatching.
+//
+// The pixels are shown at the interface's scale (display/ui_scale.h):
+// BRIVEL_SCALE's when it is set, else the largest scale of the outputs the
+// surface is on (wl_surface.enter and leave), else the first output's. The
+// window keeps its size in surface coordinates, which the pointer's
+// positions and a popup's place count in, whatever the scale.
 #pragma once
 
 #include "display/display.h"
@@ -18,7 +24,9 @@
 #include "display/wayland/surface_picture.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace rt::wl {
 
@@ -52,6 +60,11 @@ public:
     void present(const TopWindow& window, std::span<const Rect> dirty);
     // Shows what waited for a buffer the compositor held.
     void show_due();
+    // BRIVEL_SCALE's factor, when it is set: the scale whatever the
+    // outputs say.
+    void set_scale_setting(std::optional<int> setting) { m_scale_setting = setting; }
+    // The scale the pixels are shown at now.
+    int scale() const { return m_picture.scale(); }
 
     // Where the pointer's positions on the surface count from, in screen
     // coordinates: the window's place, as the runtime has it.
@@ -67,10 +80,16 @@ protected:
 
 private:
     static const xdg_surface_listener LISTENER;
+    static const wl_surface_listener SURFACE_LISTENER;
     void configured(uint32_t serial);
     void show(std::span<const Rect> dirty);
+    // The scale as the setting and the outputs have it now.
+    int wanted_scale() const;
 
+    Connection& m_connection;
     WindowEvents& m_events;
+    std::optional<int> m_scale_setting;
+    std::vector<wl_output*> m_on;  // the outputs the surface is on
     Surface m_surface;
     SurfacePicture m_picture;
     XdgSurface m_xdg;  // goes before the surface

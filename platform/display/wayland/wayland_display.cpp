@@ -6,6 +6,7 @@
 #include "display/wayland/covering_session.h"
 #include "display/wayland/desktop_windows_session.h"
 #include "display/wayland/fullscreen_session.h"
+#include "display/ui_scale.h"
 #include "kernel/environment.h"
 #include "kernel/say.h"
 
@@ -44,6 +45,7 @@ WaylandDisplay::WaylandDisplay(std::unique_ptr<wl::Connection> connection)
     m_screen_output = first->global();
     m_layout = wl::OutputLayout(place);
     m_screen = Canvas(std::min(place.width(), MAX_COORDINATE), std::min(place.height(), MAX_COORDINATE));
+    m_scale_setting = ui_scale_setting();
     m_name = wl::socket_path(environment::value(environment::WAYLAND_DISPLAY),
                              environment::value(environment::XDG_RUNTIME_DIR));
     if (LockChannel* channel = LockChannel::get()) m_locker.emplace(*channel);
@@ -63,7 +65,7 @@ WaylandDisplay::~WaylandDisplay() {
 }
 
 wl::SessionContext WaylandDisplay::context() {
-    return wl::SessionContext{*m_connection, m_input, m_screen, m_layout, m_screen_output};
+    return wl::SessionContext{*m_connection, m_input, m_screen, m_layout, m_screen_output, m_scale_setting};
 }
 
 std::unique_ptr<wl::Session> WaylandDisplay::make_session(bool covered) {

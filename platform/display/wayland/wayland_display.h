@@ -87,6 +87,7 @@ private:
 
     std::unique_ptr<wl::Connection> m_connection;
     uint32_t m_screen_output = 0;
+    std::optional<int> m_scale_setting;  // BRIVEL_SCALE's, read once
     wl::OutputLayout m_layout;
     Canvas m_screen;
     Canvas m_no_screen;
