@@ -9,9 +9,16 @@
 // set_delay() (the settings changed) and reset_idle() (a saver ended, the
 // bus asked, the last inhibit went): the delay then runs from now. When
 // read() finds the connection cut, the loop calls reconnect() until it
-// succeeds (the delay is set again on the new connection) or gives up.
+// succeeds (the new connection counts the same delay) or gives up.
+//
+// A display whose settings other programs can change without a word (the
+// X server's) is looked at again at deadline(): the loop waits until then
+// at most and calls on_time(); what the source has to say of such a change
+// goes to the lines given to tell().
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +68,12 @@ public:
 
     // What the display cannot hold, to say once when the watcher starts.
     virtual std::vector<std::string> warnings() const = 0;
+
+    // Where the source's own lines go; before tell(), nowhere.
+    virtual void tell(std::function<void(const std::string&)>) {}
+    // When on_time() is due even with nothing to read (none: never).
+    virtual std::optional<std::chrono::steady_clock::time_point> deadline() const { return std::nullopt; }
+    virtual void on_time(std::chrono::steady_clock::time_point) {}
 };
 
 }  // namespace rt::desktop

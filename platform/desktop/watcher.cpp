@@ -58,7 +58,9 @@ public:
           m_lock_owned(display.make_lock([this](const std::string& line) { say(line); },
                                          [this](const lock::InputMessage& m) { m_run.send(m); })),
           m_lock(*m_lock_owned),
-          m_run(m_lock, [this](const std::string& line) { say(line); }, [this] { return m_folder.safe(); }) {}
+          m_run(m_lock, [this](const std::string& line) { say(line); }, [this] { return m_folder.safe(); }) {
+        m_idle.tell([this](const std::string& line) { say(line); });
+    }
 
     int run();
 
@@ -237,7 +239,8 @@ void Watcher::handle_signals() {
 std::optional<Clock::time_point> Watcher::deadline() const {
     std::optional<Clock::time_point> at;
     for (const auto& t : {m_run.deadline(), m_reconnect_at, m_lock.deadline(), m_bus ? m_bus->deadline() : std::nullopt,
-                          m_logind ? m_logind->deadline() : std::nullopt})
+                          m_logind ? m_logind->deadline() : std::nullopt,
+                          m_reconnect_at ? std::nullopt : m_idle.deadline()})
         if (t && (!at || *t < *at)) at = t;
     return at;
 }
@@ -246,6 +249,7 @@ void Watcher::on_time(Clock::time_point now) {
     m_lock.on_time(now);
     m_run.on_time(now);
     if (m_logind) m_logind->on_time(now);
+    if (!m_reconnect_at) m_idle.on_time(now);
     if (m_reconnect_at && *m_reconnect_at <= now) {
         m_reconnect_at.reset();
         if (m_idle.reconnect()) {

@@ -10,8 +10,11 @@
 // session bus (screensaver_bus.h, on either display), the system bus
 // (logind.h: the session's Lock, sleep) and a signalfd (the
 // saver ended; SIGTERM, SIGINT or SIGHUP end the watcher, which then puts
-// the X server's own screen-saver settings back). One saver runs at a
-// time, with "/s"; when it ends, the idle time is counted anew.
+// the X server's own screen-saver settings back, when they are still its
+// own), and a deadline of the idle source's (the X server's settings read
+// again: another program's `xset s off` holds the saver off, its other
+// changes are put back; x_idle.h). One saver runs at a time, with "/s";
+// when it ends, the idle time is counted anew.
 //
 // A lock asked for (the bus's Lock, the session's Lock, sleep coming)
 // starts the saver protected whatever the settings say of protection and

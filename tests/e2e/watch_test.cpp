@@ -105,9 +105,16 @@ TEST_F(WatchOnXvfb, NothingStartsWhenTheSaverIsOffOrNoneIsChosen) {
     EXPECT_GT(wait_for_saver(4s), 0);
 }
 
+// What it found is put back only over its own settings: another program's
+// `xset s off` (a hold) stays as it was set.
 TEST_F(WatchOnXvfb, PutsTheXServersOwnSettingsBackWhenItEnds) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
+    struct Case {
+        int signal;
+        std::vector<std::string> change;  // by another program meanwhile; empty: none
+    };
+    const Case cases[] = {{SIGTERM, {}}, {SIGINT, {}}, {SIGTERM, {"s", "off"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + (c.change.empty() ? "" : " after xset s " + c.change[1]));
         xset({"s", "1234", "56"});
         xset({"s", "blank"});
         xset({"s", "expose"});
@@ -120,11 +127,13 @@ TEST_F(WatchOnXvfb, PutsTheXServersOwnSettingsBackWhenItEnds) {
         EXPECT_EQ(during.interval, 0);
         EXPECT_EQ(during.prefer_blanking, DontPreferBlanking) << "the X server would blank the screen itself";
         EXPECT_EQ(during.allow_exposures, DontAllowExposures) << "the X server would tile the screen itself";
-        ::kill(m_saver->pid(), signal);
+        if (!c.change.empty()) xset(c.change);
+        const XSaverSettings changed = x_saver_settings(m_screen->name());
+        ::kill(m_saver->pid(), c.signal);
         const std::optional<Exit> end = m_saver->wait_exit(3s);
         ASSERT_TRUE(end) << "the watcher did not end";
         EXPECT_TRUE(end->exited && end->code == 0) << end->describe();
-        EXPECT_EQ(x_saver_settings(m_screen->name()), before);
+        EXPECT_EQ(x_saver_settings(m_screen->name()), c.change.empty() ? before : changed);
         m_saver.reset();
     }
 }
