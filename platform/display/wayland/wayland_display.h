@@ -1,8 +1,10 @@
 // The display on a Wayland compositor, through libwayland-client: pictures
 // in shared memory (wl_shm), the seat's keyboard through xkbcommon and its
 // pointer as input, the monotonic clock as time. The runtime's screen is
-// the first output the compositor announces, at its logical size; the
-// other outputs lie around it as the compositor lays them out.
+// the first output the compositor announces, at its logical size, or for a
+// saver at its own pixels (its logical size times its wl_output.scale,
+// output_layout.h); the other outputs lie around it as the compositor lays
+// them out.
 //
 // How the program's windows reach the compositor is the display's session
 // (session.h), chosen at each arrangement: while a window of the program
@@ -33,10 +35,11 @@ namespace rt {
 class WaylandDisplay final : public Display, private wl::SeatHost {
 public:
     // Connects to the compositor that WAYLAND_DISPLAY names; null, after
-    // one line on stderr, when it cannot be reached.
-    static std::unique_ptr<WaylandDisplay> open();
+    // one line on stderr, when it cannot be reached. A `saver`'s screen is
+    // at the first output's own pixels.
+    static std::unique_ptr<WaylandDisplay> open(bool saver = false);
 
-    explicit WaylandDisplay(std::unique_ptr<wl::Connection> connection);
+    explicit WaylandDisplay(std::unique_ptr<wl::Connection> connection, bool saver = false);
     ~WaylandDisplay() override;
 
     int width() const override { return m_screen.width(); }
@@ -102,6 +105,6 @@ private:
 
 // The display on the Wayland compositor; null, after one line on stderr,
 // when there is none to reach.
-std::unique_ptr<Display> open_wayland_display();
+std::unique_ptr<Display> open_wayland_display(bool saver = false);
 
 }  // namespace rt
