@@ -45,10 +45,12 @@ WaylandDisplay::WaylandDisplay(std::unique_ptr<wl::Connection> connection, bool 
     m_screen_output = first->global();
     // The output's scale came before its description ended (wl_output's
     // scale precedes its done), so it is known here; a saver keeps it.
+    m_pixel_size = {std::min(place.width() * first->scale(), MAX_COORDINATE),
+                    std::min(place.height() * first->scale(), MAX_COORDINATE)};
     const int scale = saver ? first->scale() : 1;
     m_layout = wl::OutputLayout(place, scale);
-    m_screen = Canvas(std::min(place.width() * scale, MAX_COORDINATE),
-                      std::min(place.height() * scale, MAX_COORDINATE));
+    m_screen = saver ? Canvas(m_pixel_size.x, m_pixel_size.y)
+                     : Canvas(std::min(place.width(), MAX_COORDINATE), std::min(place.height(), MAX_COORDINATE));
     m_scale_setting = ui_scale_setting();
     m_name = wl::socket_path(environment::value(environment::WAYLAND_DISPLAY),
                              environment::value(environment::XDG_RUNTIME_DIR));

@@ -44,6 +44,7 @@ public:
 
     int width() const override { return m_screen.width(); }
     int height() const override { return m_screen.height(); }
+    Point pixel_size() const override { return m_pixel_size; }
     Presentation arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) override;
     Canvas& screen() override;
     Rect pointer_bounds() const override;
@@ -93,6 +94,7 @@ private:
     std::optional<int> m_scale_setting;  // BRIVEL_SCALE's, read once
     wl::OutputLayout m_layout;
     Canvas m_screen;
+    Point m_pixel_size;  // the first output's own pixels
     Canvas m_no_screen;
     Presentation m_presentation = Presentation::composed;
     wl::InputQueue m_input;
