@@ -153,6 +153,10 @@ public:
     // The screen's size in pixels.
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // The screen's size in the display's own pixels: where the interface
+    // is scaled (display/ui_scale.h) the runtime's screen is that over the
+    // scale, and a saver drawn for this screen (a preview's) is drawn at it.
+    virtual Point pixel_size() const { return {width(), height()}; }
 
     // The program's visible top-level windows, front to back, the active
     // one (0 for none), and whether one of them covers the whole screen (a

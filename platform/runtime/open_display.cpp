@@ -61,7 +61,7 @@ std::unique_ptr<Display> open_display(bool saver) {
     if (name == "headless") return open_headless_display(saver);
     if (name == "wayland") {
 #if BRIVEL_WAYLAND
-        return open_wayland_display();
+        return open_wayland_display(saver);
 #else
         say("no display available (this program was built without Wayland); set BRIVEL_DISPLAY=headless to run "
             "without one");

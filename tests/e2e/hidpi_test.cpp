@@ -7,6 +7,7 @@
 // millimetres (Xvfb's -dpi) or from the desktop's Xft.dpi resource. The
 // saver itself covers the screen at its own pixels.
 #include "e2e/dialog_layout.h"
+#include "e2e/preview_probe.h"
 #include "e2e/saver_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -217,6 +218,17 @@ TEST_P(HiDpiOnXvfb, TheSettingsDialogAndItsSetupAreDoubledTogether) {
     ASSERT_TRUE(dense);
     EXPECT_EQ(dense->width, plain->width * SCALE);
     EXPECT_EQ(dense->height, plain->height * SCALE);
+    // The monitor's preview runs the saver on a screen of the X screen's
+    // own pixels, not on the dialog's screen of half their size.
+    std::optional<rt::preview::Frame> frame;
+    for (const auto until = std::chrono::steady_clock::now() + 8s;
+         !frame && std::chrono::steady_clock::now() < until;) {
+        frame = preview_frame((m_dir.path() / "windows").string());
+        if (!frame) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(frame) << "no preview runs; the settings said: " << saver_errors();
+    EXPECT_EQ(frame->screen_width(), WIDTH);
+    EXPECT_EQ(frame->screen_height(), HEIGHT);
 
     xdotool({"key", "alt+u"});
     std::optional<XWindowInfo> setup;

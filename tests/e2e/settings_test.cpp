@@ -2,6 +2,7 @@
 // manager: the monitor picture shows the chosen saver's whole screen
 // reduced (the preview's frame, which the test reads too), and the preview
 // stops with the dialog; Setup's dialog is owned by the settings window.
+#include "e2e/preview_probe.h"
 #include "e2e/saver_fixture.h"
 #include "e2e/x11_screenshot.h"
 #include "support/miniature.h"
@@ -27,46 +28,6 @@ size_t changed_pixels(const Image& a, const Image& b, const XWindowInfo& r) {
         for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, a.width); ++x)
             if (!(a.at(x, y) == b.at(x, y))) ++n;
     return n;
-}
-
-// The running previews of the dialog that runs with the Windows directory
-// `windir` (other tests may run previews of their own at the same time):
-// each process whose environment hands it a frame and names that
-// directory, with the descriptor it names.
-std::vector<std::pair<pid_t, std::string>> previews(const std::string& windir) {
-    const std::string prefix = "BRIVEL_PREVIEW_FD=";
-    const std::string ours = "BRIVEL_WINDIR=" + windir;
-    std::vector<std::pair<pid_t, std::string>> found;
-    std::error_code ec;
-    for (const auto& dir : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = dir.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(dir.path() / "environ", std::ios::binary);
-        std::optional<std::string> fd;
-        bool mine = false;
-        for (std::string entry; std::getline(in, entry, '\0');) {
-            if (entry.rfind(prefix, 0) == 0) fd = entry.substr(prefix.size());
-            if (entry == ours) mine = true;
-        }
-        if (fd && mine) found.emplace_back(pid_t(std::stol(name)), *fd);
-    }
-    return found;
-}
-
-// The frame of the dialog's one running preview, opened through /proc as
-// the preview has it.
-std::optional<rt::preview::Frame> preview_frame(const std::string& windir) {
-    const auto found = previews(windir);
-    if (found.size() != 1) return std::nullopt;
-    const std::string path = "/proc/" + std::to_string(found[0].first) + "/fd/" + found[0].second;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    rt::Result<rt::preview::Frame> frame = rt::preview::Frame::open(fd);
-    if (!frame) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return std::move(*frame);
 }
 
 // Where `part` lies in `shot` within `area`, pixel for pixel.

@@ -33,17 +33,26 @@ TEST(WaylandOutputLayout, PointsOnEveryOutputRunOnFromTheScreen) {
     struct Case {
         const char* what;
         Rect first, output;
-        Point local, screen;
+        double x, y;
+        int scale;
+        Point screen;
     };
     const Case cases[] = {
-        {"on the screen's output", {0, 0, 1024, 768}, {0, 0, 1024, 768}, {10, 20}, {10, 20}},
-        {"on the output to its right", {0, 0, 1024, 768}, {1024, 0, 1824, 600}, {5, 7}, {1029, 7}},
-        {"screen away from the origin", {1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, {0, 0}, {0, 0}},
-        {"an output left of and above it", {1920, 200, 3200, 1224}, {0, 0, 1920, 1080}, {100, 100}, {-1820, -100}},
+        {"on the screen's output", {0, 0, 1024, 768}, {0, 0, 1024, 768}, 10, 20, 1, {10, 20}},
+        {"within a pixel", {0, 0, 1024, 768}, {0, 0, 1024, 768}, 10.75, 20.25, 1, {10, 20}},
+        {"on the output to its right", {0, 0, 1024, 768}, {1024, 0, 1824, 600}, 5, 7, 1, {1029, 7}},
+        {"screen away from the origin", {1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, 0, 0, 1, {0, 0}},
+        {"an output left of and above it", {1920, 200, 3200, 1224}, {0, 0, 1920, 1080}, 100, 100, 1, {-1820, -100}},
+        // A screen at the output's own pixels, two to a unit of the layout:
+        // the half unit is a pixel of its own, and the outputs beside it
+        // lie twice as far.
+        {"at scale 2", {0, 0, 512, 384}, {0, 0, 512, 384}, 10.5, 20.25, 2, {21, 40}},
+        {"right of a screen at scale 2", {0, 0, 512, 384}, {512, 0, 1312, 600}, 5, 7, 2, {1034, 14}},
+        {"left of a screen at scale 2", {100, 0, 612, 384}, {0, 0, 100, 100}, 99.75, 0, 2, {-1, 0}},
     };
     for (const Case& c : cases) {
-        const OutputLayout layout(c.first);
-        EXPECT_EQ(layout.to_screen(c.output, c.local), c.screen) << c.what;
+        const OutputLayout layout(c.first, c.scale);
+        EXPECT_EQ(layout.to_screen(c.output, c.x, c.y), c.screen) << c.what;
     }
 }
 
@@ -55,6 +64,11 @@ TEST(WaylandOutputLayout, PointerBoundsCoverEveryOutput) {
     // An output that went (or has no size yet) counts for nothing.
     const std::vector<Rect> alone{{1024, 0, 2048, 768}, {}};
     EXPECT_EQ(layout.pointer_bounds(alone, screen), screen);
+    // At scale 2 the screen is the first output's pixels and the second,
+    // 800x600 in the layout, is 1600x1200 of the screen's beside it.
+    const OutputLayout dense(Rect{0, 0, 512, 384}, 2);
+    const std::vector<Rect> two{{0, 0, 512, 384}, {512, 0, 1312, 600}};
+    EXPECT_EQ(dense.pointer_bounds(two, Rect{0, 0, 1024, 768}), (Rect{0, 0, 2624, 1200}));
 }
 
 TEST(WaylandDisplayName, IsTheSocketLibwaylandConnectsTo) {

@@ -3,9 +3,11 @@
 // draws it, the lock ended by what ends an unprotected saver and by the
 // right password only, held by the compositor when the saver is killed and
 // taken over by the next one, and outputs that come and go while locked.
+// On an output of scale 2 the saver's screen is the output's own pixels.
 #include "e2e/saver_fixture.h"
 #include "wayland/saver_fixture.h"
 
+#include <regex>
 #include <thread>
 
 namespace wayland {
@@ -62,6 +64,31 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"PointerMotion", [](VirtualInput& in) { in.move(40, 30); }},
                       EndCase{"Click", [](VirtualInput& in) { in.click(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class LockOnDenseSway : public LockOnSway {
+protected:
+    std::vector<std::string> extra_config() const override { return {"output HEADLESS-1 scale 2"}; }
+};
+
+// HEADLESS-1 is 1024x768 pixels and 512x384 in the layout: the saver draws
+// on a screen of 1024x768, and its lock surface's buffer, of that size and
+// of scale 2, puts each of its pixels on one of the output's. A screen of
+// the layout's size would show its title enlarged, unlike the headless
+// display's at 1024x768. The pointer still ends it.
+TEST_F(LockOnDenseSway, TheSaverDrawsAtTheOutputsOwnPixelsAndThePointerEndsIt) {
+    // The requests the program makes go to its standard error.
+    start_program({"/s"}, {{"WAYLAND_DEBUG", "client"}});
+    ASSERT_TRUE(wait_for_title());
+    const std::string requests = saver_errors();
+    EXPECT_TRUE(std::regex_search(requests, std::regex(R"(wl_surface@\d+\.set_buffer_scale\(2\))")))
+        << "the lock surface's buffer is not said to be of scale 2";
+    EXPECT_TRUE(std::regex_search(requests, std::regex(R"(create_buffer\(new id wl_buffer@\d+, \d+, )" +
+                                                       std::to_string(FIRST_WIDTH) + ", " +
+                                                       std::to_string(FIRST_HEIGHT) + ", ")))
+        << "no buffer of the output's pixel size";
+    ASSERT_TRUE(m_input->move(40, 30));
+    expect_ended_and_open();
+}
 
 TEST_F(LockOnSway, AWrongPasswordKeepsTheLockAndTheRightOneOpensIt) {
     protect();

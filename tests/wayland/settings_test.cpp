@@ -3,7 +3,9 @@
 // bouncer's title, as the headless display draws it on a screen of
 // HEADLESS-1's size, through the miniature's own filter), pixel for pixel
 // where the dialog's preview window lies, and the preview's saver ends with
-// the dialog: no process the dialog started is left behind.
+// the dialog: no process the dialog started is left behind. On an output of
+// scale 2 the preview's saver runs on a screen of the output's own pixels.
+#include "e2e/preview_probe.h"
 #include "e2e/saver_fixture.h"
 #include "support/miniature.h"
 #include "wayland/saver_fixture.h"
@@ -128,6 +130,36 @@ TEST_F(SettingsOnSway, TheMonitorShowsTheChosenSaverReducedAndThePreviewEndsWith
     }
     EXPECT_TRUE(left.empty()) << "the dialog left processes running:" << which;
     EXPECT_TRUE(wait_desktop()) << "the dialog did not go";
+}
+
+class SettingsOnDenseSway : public SaverOnSway {
+protected:
+    std::vector<std::string> extra_config() const override { return {"output HEADLESS-1 scale 2"}; }
+};
+
+// HEADLESS-1 is 1024x768 pixels and 512x384 in the layout, the dialog's
+// screen: the saver in its monitor draws for the output's 1024x768.
+TEST_F(SettingsOnDenseSway, ThePreviewRunsOnAScreenOfTheOutputsOwnPixels) {
+    const std::filesystem::path windows = m_dir.path() / "windows";
+    choose_bouncer(windows);
+    const std::string run = std::to_string(::getpid());
+    start_program({"settings"}, {{MARK, run}}, true, BRIVEL_DESKTOP);
+    std::optional<rt::preview::Frame> frame;
+    for (const auto until = std::chrono::steady_clock::now() + 8s;
+         !frame && std::chrono::steady_clock::now() < until;) {
+        frame = e2e::preview_frame(windows.string());
+        if (!frame) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(frame) << "no preview runs; the dialog said: " << saver_errors();
+    EXPECT_EQ(frame->screen_width(), FIRST_WIDTH);
+    EXPECT_EQ(frame->screen_height(), FIRST_HEIGHT);
+    frame.reset();
+    ASSERT_TRUE(m_input->key("Escape"));
+    const std::optional<e2e::Exit> end = wait_saver_exit();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->exited && end->code == 1) << end->describe() << "; it said: " << saver_errors();
+    for (const e2e::Found& left : e2e::processes_with_environment(std::string(MARK) + "=" + run))
+        ::kill(left.pid, SIGKILL);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kernel/utf8_to_cp1252.h"
 #include "kernel/windows_dir.h"
 #include "runtime/startup.h"
+#include "user/user.h"
 
 #include <algorithm>
 #include <cstring>
@@ -178,8 +179,10 @@ LONG StartSaverProgram(int nSaver, LPCSTR lpszSwitch, LPCSTR lpszVar, LPCSTR lps
 LONG StartSaverPreview(int nSaver, int cx, int cy) {
     const rt::desktop::ListedSaver* saver = rt::desktop::saver_at(nSaver);
     if (!saver) return 0;
-    rt::Result<rt::preview::Frame> frame =
-        rt::preview::Frame::create(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), cx, cy);
+    // The saver draws for the screen's own pixels, not the dialog's scaled
+    // screen: the monitor shows what it would show there.
+    const rt::Point screen = rt::User::get().display().pixel_size();
+    rt::Result<rt::preview::Frame> frame = rt::preview::Frame::create(screen.x, screen.y, cx, cy);
     if (!frame) {
         rt::say(frame.why());
         return 0;

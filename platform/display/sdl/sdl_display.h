@@ -55,6 +55,7 @@ public:
 
     int width() const override { return m_desktop.w / m_scale; }
     int height() const override { return m_desktop.h / m_scale; }
+    Point pixel_size() const override { return {m_desktop.w, m_desktop.h}; }
     Presentation arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) override;
     Canvas& screen() override;
     Rect pointer_bounds() const override;

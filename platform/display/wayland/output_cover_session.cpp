@@ -2,7 +2,6 @@
 
 #include "kernel/say.h"
 
-#include <cmath>
 
 namespace rt::wl {
 
@@ -27,6 +26,9 @@ void OutputCoverSession::output_ready(Output& output) {
         new Cover{output.global(), output.wl(), output.rect(), Surface(surface),
                   SurfacePicture(context().connection.shm(), surface, context().connection.viewporter()),
                   output.global() == context().screen_output, nullptr});
+    // The screen's pixels are the output's own: its buffers are the
+    // layout's scale times the surface's size, and said to be.
+    if (cover->screen) cover->picture.set_buffer_scale(context().layout.scale());
     make_role(*cover);
     m_covers.push_back(std::move(cover));
 }
@@ -51,7 +53,8 @@ void OutputCoverSession::configured(Cover& cover, int width, int height) {
     // the program draws its first picture does not show a half-drawn one.
     // The screen's output waits for the runtime's first picture rather
     // than showing black before it.
-    cover.picture.resize(width, height);
+    const int n = cover.screen ? context().layout.scale() : 1;
+    cover.picture.resize(width * n, height * n);
 }
 
 void OutputCoverSession::show(Cover& cover, std::span<const Rect> dirty) {
@@ -83,8 +86,7 @@ OutputCoverSession::Cover* OutputCoverSession::find(wl_surface* surface) const {
 std::optional<Point> OutputCoverSession::locate(wl_surface* surface, double x, double y) const {
     const Cover* cover = find(surface);
     if (!cover) return std::nullopt;
-    const Point local{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
-    return context().layout.to_screen(cover->place, local);
+    return context().layout.to_screen(cover->place, x, y);
 }
 
 Rect OutputCoverSession::pointer_bounds(const Rect& screen) const {

@@ -1,7 +1,10 @@
 // What both sessions that cover the screen share: a surface on every
 // output, the first output's showing the composed screen pixel for pixel,
 // every other one black, and the pointer over any of them in screen
-// coordinates by the outputs' layout (output_layout.h).
+// coordinates by the outputs' layout (output_layout.h). Where the layout
+// has N of the screen's pixels to a unit (a saver's screen at the output's
+// own pixels), the screen's buffers are N times the surface's size and of
+// buffer scale N, so that each pixel of the screen is one of the output's.
 //
 // The role that puts each surface over its output (a session lock's
 // surface, a full-screen toplevel) is the subclass's: it makes it for each

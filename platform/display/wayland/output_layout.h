@@ -6,9 +6,15 @@
 // logical position, or wl_output's geometry where there is no xdg-output),
 // so that the pointer's positions over any output's surface run on from the
 // screen's, as they do over the monitors of an X screen.
+//
+// A screen at the first output's own pixels (a saver's on an output of
+// scale N) has N of its pixels to a unit of the compositor's layout on a
+// side: every place and offset of the layout is N times as large on it.
 #pragma once
 
 #include "gdi/canvas.h"
+
+#include <cmath>
 
 #include <span>
 
@@ -16,16 +22,21 @@ namespace rt::wl {
 
 class OutputLayout {
 public:
-    // `first`: the first output's place in the compositor's layout.
-    explicit OutputLayout(const Rect& first = {}) : m_origin{first.left, first.top} {}
+    // `first`: the first output's place in the compositor's layout;
+    // `scale`: the screen's pixels to a unit of the layout on a side.
+    explicit OutputLayout(const Rect& first = {}, int scale = 1)
+        : m_origin{first.left, first.top}, m_scale(scale < 1 ? 1 : scale) {}
 
-    // A point at `local` on the surface that covers the output at `output`
-    // (compositor coordinates), in screen coordinates.
-    Point to_screen(const Rect& output, Point local) const {
-        return {output.left - m_origin.x + local.x, output.top - m_origin.y + local.y};
+    int scale() const { return m_scale; }
+    // The point at (x, y) on the surface that covers the output at
+    // `output` (both in compositor coordinates), in screen coordinates: the
+    // screen's pixel under it.
+    Point to_screen(const Rect& output, double x, double y) const {
+        return {static_cast<int>(std::floor((output.left - m_origin.x + x) * m_scale)),
+                static_cast<int>(std::floor((output.top - m_origin.y + y) * m_scale))};
     }
     // An output's place in screen coordinates.
-    Rect to_screen(const Rect& output) const { return output.offset(-m_origin.x, -m_origin.y); }
+    Rect to_screen(const Rect& output) const { return output.offset(-m_origin.x, -m_origin.y).times(m_scale); }
     // Where the pointer can be: every output (in screen coordinates) and
     // the screen.
     Rect pointer_bounds(std::span<const Rect> outputs, const Rect& screen) const {
@@ -37,6 +48,7 @@ public:
 
 private:
     Point m_origin;
+    int m_scale;
 };
 
 }  // namespace rt::wl

@@ -52,8 +52,20 @@ void copy_onto_black(Canvas& target, const Canvas& source, const Rect& r) {
 }  // namespace
 
 void SurfacePicture::set_scale(int scale) {
-    if (scale < 1 || scale == m_scale) return;
+    if (scale < 1 || (scale == m_scale && scale == m_buffer_scale)) return;
     m_scale = scale;
+    m_buffer_scale = scale;
+    remake();
+}
+
+void SurfacePicture::set_buffer_scale(int scale) {
+    if (scale < 1 || (m_scale == 1 && scale == m_buffer_scale)) return;
+    m_scale = 1;
+    m_buffer_scale = scale;
+    remake();
+}
+
+void SurfacePicture::remake() {
     m_scale_due = true;
     const int width = m_width, height = m_height;
     m_width = m_height = -1;
@@ -122,7 +134,7 @@ Result<bool> SurfacePicture::show(const Canvas* source, std::span<const Rect> di
         }
     }
     slot->stale.clear();
-    if (m_scale_due) wl_surface_set_buffer_scale(m_surface, m_scale);
+    if (m_scale_due) wl_surface_set_buffer_scale(m_surface, m_buffer_scale);
     m_scale_due = false;
     wl_surface_attach(m_surface, slot->buffer->wl(), 0, 0);
     for (const Rect& r : m_damage) {
@@ -145,7 +157,8 @@ Result<bool> SurfacePicture::show_black_pixel() {
     }
     // The pixel is never drawn into: it may be committed again while the
     // compositor holds it.
-    wp_viewport_set_destination(m_viewport.get(), m_width, m_height);
+    wp_viewport_set_destination(m_viewport.get(), m_width * m_scale / m_buffer_scale,
+                                m_height * m_scale / m_buffer_scale);
     wl_surface_attach(m_surface, m_pixel->wl(), 0, 0);
     wl_surface_damage_buffer(m_surface, 0, 0, 1, 1);
     wl_surface_commit(m_surface);

@@ -18,7 +18,10 @@
 // scale, display/ui_scale.h) the picture keeps its size in surface
 // coordinates, and its buffers are N times as large, each pixel of the
 // source an N by N block in them (wl_surface.set_buffer_scale): the
-// compositor shows them pixel for pixel on an output of that scale.
+// compositor shows them pixel for pixel on an output of that scale. At a
+// buffer scale N without blocks (the screen of a saver, drawn at the
+// output's own pixels) the picture's pixels are the buffers' one for one,
+// and its size on the output is the picture's over N.
 #pragma once
 
 #include "display/wayland/shm_buffer.h"
@@ -44,9 +47,15 @@ public:
     void resize(int width, int height);
     int width() const { return m_width; }
     int height() const { return m_height; }
-    // The buffers' scale; a new one makes them anew, as a new size does.
+    // The buffers' scale, each pixel of the source an N by N block in
+    // them; a new one makes them anew, as a new size does.
     void set_scale(int scale);
-    int scale() const { return m_scale; }
+    // The buffers' scale with the source's pixels copied one for one (the
+    // picture's size is the buffers'; the surface's is that over `scale`);
+    // a new one makes them anew.
+    void set_buffer_scale(int scale);
+    // The scale the surface is told.
+    int scale() const { return m_buffer_scale; }
 
     // Shows `dirty` (picture coordinates) of `source`, the picture's
     // pixels from its top-left corner (null: black), and what changed
@@ -69,6 +78,8 @@ private:
         std::vector<Rect> stale;  // picture areas this buffer lacks
     };
     void note(const Rect& r);
+    // The buffers made anew at the size, after a change of scale.
+    void remake();
     Result<bool> show_black_pixel();
 
     wl_shm* m_shm;
@@ -79,7 +90,8 @@ private:
     Viewport m_viewport;
     int m_width = 0;
     int m_height = 0;
-    int m_scale = 1;
+    int m_scale = 1;         // a source pixel's block on a side
+    int m_buffer_scale = 1;  // the surface's buffer scale
     bool m_scale_due = false;  // the surface is still to be told the scale
     std::array<Slot, 2> m_slots;
     std::vector<Rect> m_damage;  // areas changed since the last commit

@@ -25,26 +25,32 @@ std::string no_display(std::string_view reason) {
 
 }  // namespace
 
-std::unique_ptr<Display> open_wayland_display() {
-    return WaylandDisplay::open();
+std::unique_ptr<Display> open_wayland_display(bool saver) {
+    return WaylandDisplay::open(saver);
 }
 
-std::unique_ptr<WaylandDisplay> WaylandDisplay::open() {
+std::unique_ptr<WaylandDisplay> WaylandDisplay::open(bool saver) {
     Result<std::unique_ptr<wl::Connection>> connection = wl::Connection::open();
     if (!connection) {
         say(no_display(connection.why()));
         return nullptr;
     }
-    return std::make_unique<WaylandDisplay>(std::move(*connection));
+    return std::make_unique<WaylandDisplay>(std::move(*connection), saver);
 }
 
-WaylandDisplay::WaylandDisplay(std::unique_ptr<wl::Connection> connection)
+WaylandDisplay::WaylandDisplay(std::unique_ptr<wl::Connection> connection, bool saver)
     : m_connection(std::move(connection)), m_seat(m_connection->bind_seat(), m_input, *this) {
     const wl::Output* first = m_connection->first_ready_output();
     const Rect place = first->rect();
     m_screen_output = first->global();
-    m_layout = wl::OutputLayout(place);
-    m_screen = Canvas(std::min(place.width(), MAX_COORDINATE), std::min(place.height(), MAX_COORDINATE));
+    // The output's scale came before its description ended (wl_output's
+    // scale precedes its done), so it is known here; a saver keeps it.
+    m_pixel_size = {std::min(place.width() * first->scale(), MAX_COORDINATE),
+                    std::min(place.height() * first->scale(), MAX_COORDINATE)};
+    const int scale = saver ? first->scale() : 1;
+    m_layout = wl::OutputLayout(place, scale);
+    m_screen = saver ? Canvas(m_pixel_size.x, m_pixel_size.y)
+                     : Canvas(std::min(place.width(), MAX_COORDINATE), std::min(place.height(), MAX_COORDINATE));
     m_scale_setting = ui_scale_setting();
     m_name = wl::socket_path(environment::value(environment::WAYLAND_DISPLAY),
                              environment::value(environment::XDG_RUNTIME_DIR));

@@ -1,8 +1,10 @@
 // The display on a Wayland compositor, through libwayland-client: pictures
 // in shared memory (wl_shm), the seat's keyboard through xkbcommon and its
 // pointer as input, the monotonic clock as time. The runtime's screen is
-// the first output the compositor announces, at its logical size; the
-// other outputs lie around it as the compositor lays them out.
+// the first output the compositor announces, at its logical size, or for a
+// saver at its own pixels (its logical size times its wl_output.scale,
+// output_layout.h); the other outputs lie around it as the compositor lays
+// them out.
 //
 // How the program's windows reach the compositor is the display's session
 // (session.h), chosen at each arrangement: while a window of the program
@@ -33,14 +35,16 @@ namespace rt {
 class WaylandDisplay final : public Display, private wl::SeatHost {
 public:
     // Connects to the compositor that WAYLAND_DISPLAY names; null, after
-    // one line on stderr, when it cannot be reached.
-    static std::unique_ptr<WaylandDisplay> open();
+    // one line on stderr, when it cannot be reached. A `saver`'s screen is
+    // at the first output's own pixels.
+    static std::unique_ptr<WaylandDisplay> open(bool saver = false);
 
-    explicit WaylandDisplay(std::unique_ptr<wl::Connection> connection);
+    explicit WaylandDisplay(std::unique_ptr<wl::Connection> connection, bool saver = false);
     ~WaylandDisplay() override;
 
     int width() const override { return m_screen.width(); }
     int height() const override { return m_screen.height(); }
+    Point pixel_size() const override { return m_pixel_size; }
     Presentation arrange(std::span<const TopWindow> windows, uint16_t active, bool covered) override;
     Canvas& screen() override;
     Rect pointer_bounds() const override;
@@ -90,6 +94,7 @@ private:
     std::optional<int> m_scale_setting;  // BRIVEL_SCALE's, read once
     wl::OutputLayout m_layout;
     Canvas m_screen;
+    Point m_pixel_size;  // the first output's own pixels
     Canvas m_no_screen;
     Presentation m_presentation = Presentation::composed;
     wl::InputQueue m_input;
@@ -102,6 +107,6 @@ private:
 
 // The display on the Wayland compositor; null, after one line on stderr,
 // when there is none to reach.
-std::unique_ptr<Display> open_wayland_display();
+std::unique_ptr<Display> open_wayland_display(bool saver = false);
 
 }  // namespace rt
