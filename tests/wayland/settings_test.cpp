@@ -154,9 +154,18 @@ TEST_F(SettingsOnDenseSway, ThePreviewRunsOnAScreenOfTheOutputsOwnPixels) {
     EXPECT_EQ(frame->screen_width(), FIRST_WIDTH);
     EXPECT_EQ(frame->screen_height(), FIRST_HEIGHT);
     frame.reset();
-    ASSERT_TRUE(m_input->key("Escape"));
-    const std::optional<e2e::Exit> end = wait_saver_exit();
-    ASSERT_TRUE(end);
+    // The preview may run before sway has mapped and focused the dialog (a
+    // slow build): Escape goes to it once it is placed, again if the first
+    // came before the focus.
+    for (const auto until = std::chrono::steady_clock::now() + 8s;
+         !m_sway->window_place(CAPTION) && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+    std::optional<e2e::Exit> end;
+    for (int tries = 0; !end && tries < 5; ++tries) {
+        ASSERT_TRUE(m_input->key("Escape"));
+        end = m_saver->wait_exit(2s);
+    }
+    ASSERT_TRUE(end) << "Escape did not end the dialog; it said: " << saver_errors();
     EXPECT_TRUE(end->exited && end->code == 1) << end->describe() << "; it said: " << saver_errors();
     for (const e2e::Found& left : e2e::processes_with_environment(std::string(MARK) + "=" + run))
         ::kill(left.pid, SIGKILL);
