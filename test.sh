@@ -26,7 +26,11 @@ say_skips() {
   # A run where nothing skipped leaves grep nothing to match, which is no
   # failure of the run.
   local reasons
-  reasons=$(grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c) || return 0
+  # gtest puts its reason on the line after "file:line: Skipped"; the shell
+  # tests say theirs on a line of their own, "SKIP: why".
+  reasons=$({ grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$'
+              sed -n 's/^SKIP: //p' "$log"; } | sort | uniq -c) || return 0
+  [ -n "$reasons" ] || return 0
   while read -r count why; do echo "test.sh: $count skipped in $1: $why"; done <<<"$reasons"
 }
 
