@@ -4,7 +4,6 @@
 #include <systemd/sd-bus.h>
 
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 namespace e2e {
